@@ -38,6 +38,8 @@ struct AppStateRecord {
     ULONGLONG retryAfterTick = 0;           // GetTickCount64 time of the next retry of a failure
     int overlaySize = 0;                    // side of the reticle window and swap chain
     bool contentUploaded = false;           // the image was uploaded (or tried) for this pipeline
+    bool trayIconAdded = false;     // the shell's last answer says our icon is in the tray
+    ULONGLONG trayRetryAfterTick = 0;  // GetTickCount64 time of the next try to get it there
 };
 
 extern AppStateRecord AppState;

@@ -26,6 +26,8 @@ constexpr unsigned TIMER_POLL_MS = 250;
 constexpr unsigned long long GraphicsRetryDelayMs = 3000;
 
 constexpr int TrayIconId = 1;
+// A tray icon the shell did not take is tried again no sooner than this after the last try.
+constexpr unsigned long long TrayRetryDelayMs = 3000;
 
 // Resources (the resource script uses the same numbers).
 constexpr int ReticleImageResource = 101;

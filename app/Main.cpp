@@ -25,16 +25,29 @@ constexpr UINT HotkeyModifiers = MOD_CONTROL | MOD_ALT | MOD_NOREPEAT;
 constexpr DWORD ReticleExStyle = WS_EX_TOPMOST | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW |
                                  WS_EX_LAYERED | WS_EX_NOREDIRECTIONBITMAP | WS_EX_NOACTIVATE;
 
+// The running instance opens its menu in the foreground, or the menu would not close when the
+// user clicks elsewhere. Windows lets a background process take the foreground only when the
+// foreground process allows it; this start, which the user just made, may pass that right on.
+// A refused grant changes nothing else.
+void LetInstanceTakeForeground(HWND managerWindow) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(managerWindow, &processId);
+    if (processId != 0) AllowSetForegroundWindow(processId);
+}
+
 // Hands the command to the instance that owns the mutex. Its manager window may not exist yet
-// when both started together, so look for it a while; nothing comes back either way.
-void ForwardCommand(int commandId) {
+// when both started together, so look for it a while; nothing comes back either way. False when
+// no window was found.
+bool ForwardCommand(int commandId) {
     for (int attempt = 0; attempt < ForwardAttempts; ++attempt) {
         if (HWND window = FindWindowW(ManagerClassName, nullptr)) {
+            if (commandId == CmdShowMenu) LetInstanceTakeForeground(window);
             PostMessageW(window, WM_COMMAND, static_cast<WPARAM>(commandId), 0);
-            return;
+            return true;
         }
         Sleep(ForwardRetryMs);
     }
+    return false;
 }
 
 // The image must be exactly 256 x 256 RGBA; it is read in place for the whole run.
@@ -73,10 +86,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     BecomePerMonitorDpiAware();
 
     HANDLE mutex = CreateMutexW(nullptr, FALSE, InstanceMutexName);
-    if (mutex == nullptr) return ExitNoMutex;
+    // An instance started as administrator holds a mutex that this process may not open: the
+    // name is taken all the same. Any other failure (another kind of object on the name, say)
+    // ends the start.
+    const DWORD mutexError = GetLastError();
+    if (mutex == nullptr && mutexError != ERROR_ACCESS_DENIED) return ExitNoMutex;
     // The runtime's lpCmdLine follows other quoting rules; the program's own rules apply.
     const int commandId = CommandIdForTail(CommandLineTail(GetCommandLineW()));
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    if (mutex == nullptr) {
+        // No lock of our own; unless an instance answers, the start failed as a missing lock.
+        return ForwardCommand(commandId) ? ExitNormal : ExitNoMutex;
+    }
+    if (mutexError == ERROR_ALREADY_EXISTS) {
         ForwardCommand(commandId);
         CloseHandle(mutex);
         return ExitNormal;
@@ -112,6 +133,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         CreateHiddenWindow(instance, ReticleExStyle, ReticleClassName, ReticleWindowTitle);
     if (AppState.managerWindow == nullptr || AppState.reticleWindow == nullptr)
         return ExitNoWindow;
+
+    // An instance running as administrator would otherwise not hear a later start or a new
+    // taskbar: User Interface Privilege Isolation drops those messages when they come from a
+    // lower integrity level. Only these two, and only at this window.
+    ChangeWindowMessageFilterEx(AppState.managerWindow, WM_COMMAND, MSGFLT_ALLOW, nullptr);
+    if (AppState.taskbarCreatedMessage != 0)
+        ChangeWindowMessageFilterEx(AppState.managerWindow, AppState.taskbarCreatedMessage,
+                                    MSGFLT_ALLOW, nullptr);
 
     // Fully opaque layer: what the window shows is the composition content alone.
     SetLayeredWindowAttributes(AppState.reticleWindow, 0, 255, LWA_ALPHA);

@@ -22,6 +22,7 @@ void OnDestroy(HWND hwnd) {
 void OnTimer(HWND hwnd, WPARAM timerId) {
     if (timerId == TIMER_POLL) {
         RefreshOverlay(false, false);
+        RetryTrayIcon();
     } else if (timerId == TIMER_DISPLAY_SETTLE) {
         KillTimer(hwnd, TIMER_DISPLAY_SETTLE);
         RefreshOverlay(true, true);
@@ -87,6 +88,18 @@ LRESULT CALLBACK ReticleWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lPar
     case WM_ERASEBKGND: return 1;  // nothing to paint: the content is the composition swap chain
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;  // a click never takes the foreground
     case WM_NCHITTEST: return HTTRANSPARENT;      // every click goes through to the game
+    case WM_PAINT:
+        // Nothing is drawn here, but the compositor asks for a paint when the device behind the
+        // content was lost (a driver update, a GPU reset). Validating first keeps the request
+        // from coming back at once.
+        ValidateRect(hwnd, nullptr);
+        CheckGraphicsDevice();
+        return 0;
+    // Any program may ask a top-level window to close, minimise, maximise, move or size itself.
+    // This one has no system menu, is never active and ends only with the program; only the
+    // placement moves it.
+    case WM_CLOSE:
+    case WM_SYSCOMMAND: return 0;
     default: return DefWindowProcW(hwnd, uMsg, wParam, lParam);
     }
 }

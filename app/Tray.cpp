@@ -38,7 +38,21 @@ void UpdateTrayIcon(DWORD dwMessage) {
                                        AppState.hdrScale);
     std::swprintf(icon.szTip, sizeof icon.szTip / sizeof icon.szTip[0], TooltipFormat, status);
     SetWindowTextW(AppState.reticleWindow, icon.szTip);
-    Shell_NotifyIconW(dwMessage, &icon);
+    const BOOL done = Shell_NotifyIconW(dwMessage, &icon);
+    AppState.trayIconAdded = dwMessage != NIM_DELETE && done != FALSE;
+}
+
+// At logon the shell may not be ready: the start-up add fails (often after a timeout, and a
+// timed-out add may still arrive), and "TaskbarCreated" comes only for a taskbar made anew, not
+// for one that was merely slow. Never while the game is in front, so that a shell that hangs
+// cannot hold up the reticle.
+void RetryTrayIcon() {
+    if (AppState.trayIconAdded || AppState.gameActive) return;
+    const ULONGLONG now = GetTickCount64();
+    if (now < AppState.trayRetryAfterTick) return;
+    AppState.trayRetryAfterTick = now + TrayRetryDelayMs;
+    UpdateTrayIcon(NIM_MODIFY);  // finds a late add without making a second icon
+    if (!AppState.trayIconAdded) UpdateTrayIcon(NIM_ADD);
 }
 
 void ShowTrayMenu() {

@@ -4,6 +4,13 @@
 #include <windows.h>
 #include <shellapi.h>
 
-// NIM_ADD, NIM_MODIFY or NIM_DELETE, passed on to Shell_NotifyIconW.
+// NIM_ADD, NIM_MODIFY or NIM_DELETE, passed on to Shell_NotifyIconW. Records whether the icon
+// is in the tray: an add or modify that succeeds says it is, a failed one or a delete that it
+// is not.
 void UpdateTrayIcon(DWORD dwMessage);
+
+// For the poll: while the icon is not in the tray and the game is not in front, tries again at
+// most once every 3 s, first with a modify (an add that timed out may have arrived after all),
+// then with an add. Reads nothing, not even the clock, while the icon is in.
+void RetryTrayIcon();
 void ShowTrayMenu();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What a user downloads works: the archive holds exactly quorvel.exe, README.txt and
-# LICENSE.txt, packed without dates or attributes of the packing machine; SHA256SUMS matches
-# the archive and the unpacked exe; both texts have Windows line ends and the README no
+# LICENSE.txt, packed without dates or attributes of the packing machine; SHA256SUMS names the
+# archive alone and checks in the download folder as it is; both texts have Windows line ends and the README no
 # Markdown left in it; the unpacked quorvel.exe runs under Wine ("--exit" with none running
 # ends with 0).
 #   dist_unpacked_runs.sh TOOLS_DIR WINE_STATE VERSION DIST_DIR SCRATCH_DIR
@@ -19,6 +19,9 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 cp "$dist/$zip" "$dist/SHA256SUMS" "$scratch/" || exit 1
 cd "$scratch" || exit 1
+# What a user has before unpacking: the archive and the sums published beside it.
+check "SHA256SUMS names the archive alone" test "$(awk '{print $2}' SHA256SUMS)" = "$zip"
+check "sha256sum -c SHA256SUMS passes in the download folder" sha256sum --quiet -c SHA256SUMS
 unzip -q "$zip" || { echo "unzip failed"; exit 1; }
 
 check "the archive holds quorvel.exe, README.txt and LICENSE.txt, in that order" \
@@ -34,9 +37,6 @@ PY
 }
 check "every member has the one fixed date, no extra field and the archive bit alone" \
     same_everywhere "$zip"
-check "SHA256SUMS names the archive and the exe" \
-    test "$(awk '{print $2}' SHA256SUMS | tr '\n' ' ')" = "$zip quorvel.exe "
-check "SHA256SUMS matches the archive and the unpacked exe" sha256sum --quiet -c SHA256SUMS
 
 lines_end_in_crlf() {  # the last line too
     [ -s "$1" ] && [ "$(tail -c 2 "$1" | od -An -tx1 | tr -d ' ')" = 0d0a ] &&

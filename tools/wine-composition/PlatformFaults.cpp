@@ -49,6 +49,9 @@ decltype(&GetMonitorInfoW) realGetMonitorInfoW;
 decltype(&AppendMenuW) realAppendMenuW;
 decltype(&FindWindowW) realFindWindowW;
 decltype(&PostMessageW) realPostMessageW;
+decltype(&GetWindowThreadProcessId) realGetWindowThreadProcessId;
+decltype(&AllowSetForegroundWindow) realAllowSetForegroundWindow;
+decltype(&ChangeWindowMessageFilterEx) realChangeWindowMessageFilterEx;
 decltype(&Shell_NotifyIconW) realShell_NotifyIconW;
 
 SRWLOCK countsLock = SRWLOCK_INIT;
@@ -76,6 +79,22 @@ std::string ClassOf(HWND window) {
     wchar_t name[256] = {};
     if (window == nullptr || GetClassNameW(window, name, 256) == 0) return "(none)";
     return Narrow(name);
+}
+
+// The messages the program posts or lets through by name; a registered one by the name it was
+// registered with (registered messages and clipboard formats share one atom table).
+std::string MessageName(UINT message) {
+    switch (message) {
+    case WM_NULL: return "WM_NULL";
+    case WM_COMMAND: return "WM_COMMAND";
+    default: break;
+    }
+    wchar_t name[256] = {};
+    if (message >= 0xC000 && message <= 0xFFFF && GetClipboardFormatNameW(message, name, 256) > 0)
+        return Narrow(name);
+    char number[16];
+    std::snprintf(number, sizeof number, "0x%X", message);
+    return number;
 }
 
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -131,10 +150,17 @@ std::wstring ClassName(LPCWSTR className) {
 
 // Start-up.
 
+// ERROR_ACCESS_DENIED unless QUORVEL_PLATFORM_MUTEX_ERROR names another last error.
+DWORD MutexFaultError() {
+    const std::wstring named = Variable(L"QUORVEL_PLATFORM_MUTEX_ERROR");
+    return named.empty() ? ERROR_ACCESS_DENIED : std::wcstoul(named.c_str(), nullptr, 10);
+}
+
 HANDLE WINAPI HookCreateMutexW(LPSECURITY_ATTRIBUTES security, BOOL owner, LPCWSTR name) {
     if (Fails(L"CreateMutexW")) {
-        Log("CreateMutexW %s -> fault", Narrow(name).c_str());
-        return Failure<HANDLE>(nullptr, ERROR_ACCESS_DENIED);
+        const DWORD error = MutexFaultError();
+        Log("CreateMutexW %s error %lu -> fault", Narrow(name).c_str(), error);
+        return Failure<HANDLE>(nullptr, error);
     }
     HANDLE mutex = realCreateMutexW(security, owner, name);
     const DWORD error = GetLastError();
@@ -401,11 +427,50 @@ HWND WINAPI HookFindWindowW(LPCWSTR className, LPCWSTR title) {
 }
 
 BOOL WINAPI HookPostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const std::string posted = ClassOf(window) + " " + MessageName(message) + " " +
+                               std::to_string(static_cast<unsigned long long>(wParam));
     if (Fails(L"PostMessageW")) {
-        Log("PostMessageW 0x%X %llu -> fault", message, static_cast<unsigned long long>(wParam));
+        Log("PostMessageW %s -> fault", posted.c_str());
         return Failure(FALSE, ERROR_NOT_ENOUGH_QUOTA);  // the receiver's queue is full
     }
-    return realPostMessageW(window, message, wParam, lParam);
+    const BOOL done = realPostMessageW(window, message, wParam, lParam);
+    Log("PostMessageW %s -> %d", posted.c_str(), done);
+    return done;
+}
+
+// Also a step of the foreground test, so only its failures are logged.
+DWORD WINAPI HookGetWindowThreadProcessId(HWND window, LPDWORD processId) {
+    if (Fails(L"GetWindowThreadProcessId")) {
+        Log("GetWindowThreadProcessId %s -> fault", ClassOf(window).c_str());
+        return Failure<DWORD>(0, ERROR_INVALID_WINDOW_HANDLE);  // the window went meanwhile
+    }
+    return realGetWindowThreadProcessId(window, processId);
+}
+
+// Windows refuses the grant unless the caller may set the foreground window itself (it is the
+// foreground process, or was started by it, or received the last input, ...). Wine enforces no
+// foreground lock and always grants.
+BOOL WINAPI HookAllowSetForegroundWindow(DWORD processId) {
+    if (Fails(L"AllowSetForegroundWindow")) {
+        Log("AllowSetForegroundWindow %lu -> fault", processId);
+        return Failure(FALSE, ERROR_ACCESS_DENIED);
+    }
+    const BOOL done = realAllowSetForegroundWindow(processId);
+    Log("AllowSetForegroundWindow %lu -> %d", processId, done);
+    return done;
+}
+
+// Wine keeps no message filter (nor integrity levels); the log shows what the program lets in.
+BOOL WINAPI HookChangeWindowMessageFilterEx(HWND window, UINT message, DWORD action,
+                                            PCHANGEFILTERSTRUCT status) {
+    const char* actionName = action == MSGFLT_ALLOW      ? "allow"
+                             : action == MSGFLT_DISALLOW ? "disallow"
+                             : action == MSGFLT_RESET    ? "reset"
+                                                         : "unknown";
+    const BOOL done = realChangeWindowMessageFilterEx(window, message, action, status);
+    Log("ChangeWindowMessageFilterEx %s %s %s -> %d", ClassOf(window).c_str(),
+        MessageName(message).c_str(), actionName, done);
+    return done;
 }
 
 void WINAPI HookSleep(DWORD milliseconds) {
@@ -439,6 +504,8 @@ const Hook Hooks[] = {
     QUORVEL_HOOK(MonitorFromPoint), QUORVEL_HOOK(GetMonitorInfoW),
     QUORVEL_HOOK(AppendMenuW),      QUORVEL_HOOK(Shell_NotifyIconW),
     QUORVEL_HOOK(FindWindowW),      QUORVEL_HOOK(PostMessageW),
+    QUORVEL_HOOK(GetWindowThreadProcessId), QUORVEL_HOOK(AllowSetForegroundWindow),
+    QUORVEL_HOOK(ChangeWindowMessageFilterEx),
 };
 
 #undef QUORVEL_HOOK

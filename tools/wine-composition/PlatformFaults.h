@@ -10,6 +10,11 @@
 //        those calls only. Each failure returns the function's documented failure value and
 //        leaves a last-error value Windows gives for it. Read at every call, so the live control
 //        file switches a fault on and off while the program runs.
+//   QUORVEL_PLATFORM_MUTEX_ERROR=N
+//        the last error a CreateMutexW fault leaves, in place of ERROR_ACCESS_DENIED. That one
+//        is what Windows gives a process that may not open an existing mutex: one created by an
+//        instance started as administrator. Any other (ERROR_NO_SYSTEM_RESOURCES, 1450, say)
+//        stands for a mutex that could not be made at all.
 //   QUORVEL_PLATFORM_LOG=FILE
 //        one line per watched call, "call FUNCTION arguments -> result" ("-> fault" when made to
 //        fail). Naming the composition log's file here too gives one log in call order.

@@ -15,6 +15,7 @@
 #include "app/Ids.h"
 #include "overlay/OverlayGeometry.h"
 #include "overlay/ReticleRaster.h"
+#include "tools/wine-composition/SyncMarker.h"
 
 std::wstring CompositionRunFolder() { return BinaryDir() + L"\\composition-run"; }
 
@@ -128,6 +129,19 @@ int CountEvents(const Recording& recording, const char* prefix) {
     return static_cast<int>(Events(recording, prefix).size());
 }
 
+bool WaitForSync(const Recording& recording, HWND window) {
+    static const UINT marker = RegisterWindowMessageW(SyncMarkerMessageName);
+    static unsigned long long lastNumber = 0;
+    const unsigned long long number = ++lastNumber;
+    if (!PostMessageW(window, marker, static_cast<WPARAM>(number), 0)) return false;
+    const std::string line = "sync " + std::to_string(number);
+    return WaitUntil([&] {
+        for (const std::string& event : Events(recording, "sync "))
+            if (event == line) return true;
+        return false;
+    });
+}
+
 std::vector<std::uint16_t> ExpectedFrame(int screenWidth, int screenHeight, float hdrScale,
                                          bool deepBlack) {
     std::ifstream file(std::filesystem::path(SourceDir() + L"\\resources\\reticle.rgba"),
@@ -195,6 +209,21 @@ bool StartWindowedGame(Process& game) {
     return WaitUntil([] {
         return StandInGameWindow() != nullptr && IsWindowVisible(StandInGameWindow());
     });
+}
+
+bool StartGameInFront(Process& game) {
+    if (!StartWindowedGame(game)) return false;
+    return WaitUntil([] {
+        if (GetForegroundWindow() == StandInGameWindow()) return true;
+        SetForegroundWindow(StandInGameWindow());
+        return false;
+    });
+}
+
+bool WaitReticleShown(const std::wstring& title) {
+    return WaitUntil([] { return ReticleWindow() != nullptr; }) &&
+           WaitForTitle(ReticleWindow(), title) &&
+           WaitUntil([] { return IsWindowVisible(ReticleWindow()) != 0; });
 }
 
 void EndInstanceAndGame(Process& instance, Process& game) {

@@ -42,6 +42,10 @@ Frame LatestFrame(const Recording& recording);
 std::vector<std::string> Events(const Recording& recording, const char* prefix);
 int CountEvents(const Recording& recording, const char* prefix);
 
+// Posts the stand-in's sync marker (tools/wine-composition/SyncMarker.h) to window and waits
+// until the event log shows it taken: everything posted to that thread before it is handled.
+bool WaitForSync(const Recording& recording, HWND window);
+
 // What the program must upload for this screen, scale and mode.
 std::vector<std::uint16_t> ExpectedFrame(int screenWidth, int screenHeight, float hdrScale,
                                          bool deepBlack);
@@ -49,6 +53,10 @@ int OverlaySide(int screenWidth, int screenHeight);
 
 // Starts the stand-in game windowed, 1280 x 720 at 100,100; true once its window shows.
 bool StartWindowedGame(Process& game);
+// The same, then brings the game to the front; true once it is there.
+bool StartGameInFront(Process& game);
+// The reticle window exists, has this title and is visible.
+bool WaitReticleShown(const std::wstring& title);
 // Ends the instance (if one was started) with "--exit", expecting 0, then closes the game.
 void EndInstanceAndGame(Process& instance, Process& game);
 

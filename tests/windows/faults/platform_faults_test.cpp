@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Ids.h"
 #include "tests/windows/composition/OnScreen.h"
 #include "tests/windows/support/WineTest.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 constexpr wchar_t FaultsControl[] = L"QUORVEL_PLATFORM_FAULTS";
 constexpr wchar_t CallLogControl[] = L"QUORVEL_PLATFORM_LOG";
+constexpr wchar_t MutexErrorControl[] = L"QUORVEL_PLATFORM_MUTEX_ERROR";
 constexpr wchar_t Waiting[] = L"Quorvel | Waiting for Overwatch";
 constexpr wchar_t Hidden[] = L"Quorvel | Hidden";
 constexpr wchar_t Rainbow[] = L"Quorvel | Rainbow";
@@ -25,6 +27,11 @@ constexpr wchar_t DeepBlack[] = L"Quorvel | Deep Black";
 constexpr wchar_t MutexName[] = L"Local\\Quorvel.Overlay";
 constexpr wchar_t SettingsKey[] = L"Software\\Quorvel Overlay";
 constexpr DWORD PollMs = 250;
+// What the instance lets through from processes of a lower integrity level.
+constexpr char CommandsLetThrough[] =
+    "call ChangeWindowMessageFilterEx Quorvel.Manager WM_COMMAND allow -> 1";
+constexpr char TaskbarCreatedLetThrough[] =
+    "call ChangeWindowMessageFilterEx Quorvel.Manager TaskbarCreated allow -> 1";
 
 // One run of the program under faults: the instance, the game, the call log.
 struct Run {
@@ -73,20 +80,9 @@ struct Run {
                WaitForTitle(ReticleWindow(), Waiting);
     }
     // The game in front, the reticle over it, with this status.
-    bool WaitShown(const wchar_t* title = Rainbow) const {
-        return WaitUntil([] { return ReticleWindow() != nullptr; }) &&
-               WaitForTitle(ReticleWindow(), title) &&
-               WaitUntil([] { return IsWindowVisible(ReticleWindow()) != 0; });
-    }
+    bool WaitShown(const wchar_t* title = Rainbow) const { return WaitReticleShown(title); }
     // The stand-in game shown and in front, which the rows that need it rely on.
-    bool StartGame() {
-        if (!StartWindowedGame(game)) return false;
-        return WaitUntil([] {
-            if (GetForegroundWindow() == StandInGameWindow()) return true;
-            SetForegroundWindow(StandInGameWindow());
-            return false;
-        });
-    }
+    bool StartGame() { return StartGameInFront(game); }
 };
 
 // Each row starts from a clean session (no instance, no stored setting, no faults) with a fresh
@@ -108,7 +104,19 @@ protected:
         EndInstanceAndGame(run.instance, run.game);
         EndAllInstances();
     }
+    // Runs a later start from the stand-in's folder with the faults and a call log of its own,
+    // read through `later`; its exit code, or -1 when it could not be started.
+    long RunLater(const wchar_t* faults, const std::wstring& arguments) {
+        later.recording.log = run.recording.log + L".later";
+        DeleteFileW(later.recording.log.c_str());
+        SetCompositionControl(CallLogControl, later.recording.log.c_str());
+        const bool started = later.Start(faults, arguments);
+        SetCompositionControl(CallLogControl, run.recording.log.c_str());
+        return started ? WaitForExitCode(later.instance) : -1;
+    }
+
     Run run;
+    Run later;  // a later start's process and call log, for the rows that make one
 };
 
 // --- Fatal: the start ends with its code and leaves nothing behind. ---
@@ -120,11 +128,18 @@ struct FatalRow {
     long exitCode;
     const char* notCalled;  // a later step the start must not reach
     const char* called;     // a step the start must still have made, or null
+    const wchar_t* mutexError = nullptr;  // a CreateMutexW fault's last error; null: 5
+    int lookups = 0;  // how often the start looked for a running instance's window, in vain
 };
 
 const FatalRow FatalRows[] = {
-    {"MutexNotCreated", L"CreateMutexW", "CreateMutexW", 2, "CoInitializeEx", nullptr},
+    {"MutexNotCreated", L"CreateMutexW", "CreateMutexW", 2, "CoInitializeEx",
+     "CreateMutexW Local\\Quorvel.Overlay error 1450 -> fault", L"1450"},
     {"MutexNameHeldByAnEvent", nullptr, nullptr, 2, "CoInitializeEx", nullptr},
+    // ERROR_ACCESS_DENIED: an instance started as administrator holds the mutex. The command
+    // goes to its window, but no window answers in about a second.
+    {"ElevatedMutexAndNoWindowAnswers", L"CreateMutexW", "CreateMutexW", 2, "CoInitializeEx",
+     "CreateMutexW Local\\Quorvel.Overlay error 5 -> fault", nullptr, 50},
     {"ImageNotLoaded", L"LoadResource", "LoadResource", 3, "LockResource", nullptr},
     {"ImageNotLocked", L"LockResource", "LockResource", 3, "RegGetValueW", nullptr},
     {"ManagerClassNotRegistered", L"RegisterClassW@1", "RegisterClassW", 4,
@@ -148,7 +163,9 @@ TEST_P(FatalStart, EndsWithItsCodeAndLeavesNothing) {
         event = CreateEventW(nullptr, TRUE, FALSE, MutexName);
         ASSERT_NE(event, nullptr);
     }
+    SetCompositionControl(MutexErrorControl, row.mutexError);
     ASSERT_TRUE(run.Start(row.faults, L"--black")) << "quorvel.exe did not start";
+    SetCompositionControl(MutexErrorControl, nullptr);
     EXPECT_EQ(WaitForExitCode(run.instance), row.exitCode);
     if (row.function != nullptr) {
         EXPECT_TRUE(run.FaultFired(row.function));
@@ -160,6 +177,9 @@ TEST_P(FatalStart, EndsWithItsCodeAndLeavesNothing) {
     if (row.called != nullptr) {
         EXPECT_EQ(run.CountCalls(row.called), 1);
     }
+    EXPECT_EQ(run.CountCalls("FindWindowW Quorvel.Manager -> null"), row.lookups);
+    EXPECT_EQ(run.CountCalls("FindWindowW "), row.lookups) << "a window found";
+    EXPECT_EQ(run.CountCalls("Sleep 20"), row.lookups);
     EXPECT_EQ(ManagerWindow(), nullptr);
     EXPECT_EQ(ReticleWindow(), nullptr);
     EXPECT_EQ(StoredBlackValue(), -1) << "nothing written";
@@ -176,13 +196,19 @@ INSTANTIATE_TEST_SUITE_P(Rows, FatalStart, testing::ValuesIn(FatalRows),
 
 // --- Tolerated at start-up: the program runs with the fallback of each failure. ---
 
+// Waits for the instance's menu to open and closes it with Escape; false when none opened or
+// it stayed open.
+bool MenuOpensAndCloses(const Process& instance) {
+    HWND menu = nullptr;
+    if (!WaitUntil([&] { return (menu = InstanceMenu(instance.id)) != nullptr; })) return false;
+    PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    return WaitUntil([&] { return InstanceMenu(instance.id) == nullptr; });
+}
+
 // Opens the instance's menu from a later start, reads the texts it was built with, closes it.
 std::vector<std::string> MenuTexts(const Run& run) {
     EXPECT_EQ(RunQuorvel(L""), 0);
-    HWND menu = nullptr;
-    EXPECT_TRUE(WaitUntil([&] { return (menu = InstanceMenu(run.instance.id)) != nullptr; }));
-    if (menu != nullptr) PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-    EXPECT_TRUE(WaitUntil([&] { return InstanceMenu(run.instance.id) == nullptr; }));
+    EXPECT_TRUE(MenuOpensAndCloses(run.instance));
     return run.Calls("AppendMenuW ");
 }
 
@@ -224,6 +250,9 @@ void IconFailed(Run& run) {
 void MessageNotRegistered(Run& run) {
     EXPECT_TRUE(run.FaultFired("RegisterWindowMessageW"));
     ASSERT_TRUE(run.WaitForCall("Shell_NotifyIconW 0 "));
+    EXPECT_EQ(run.Calls("ChangeWindowMessageFilterEx "),
+              std::vector<std::string>{CommandsLetThrough})
+        << "only commands let through, and no message 0";
     PostMessageW(ManagerWindow(), WM_NULL, 0, 0);
     CommandsArrive();  // posted after the WM_NULL, so handled after it
     EXPECT_EQ(run.CountCalls("Shell_NotifyIconW 0 "), 1) << "WM_NULL taken for TaskbarCreated";
@@ -372,7 +401,8 @@ TEST_P(ForegroundStep, FailingMeansNotInFrontAndTheNextPollFindsTheGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ForegroundStep,
-                         testing::Values("OpenProcess", "QueryFullProcessImageNameW",
+                         testing::Values("GetWindowThreadProcessId", "OpenProcess",
+                                         "QueryFullProcessImageNameW",
                                          "GetClientRect", "ClientToScreen", "MonitorFromPoint",
                                          "GetMonitorInfoW"),
                          [](const auto& info) { return std::string(info.param); });
@@ -436,5 +466,82 @@ TEST_F(LoopAndLaterStarts, NoManagerWindowIn50AttemptsEndsWith0) {
     ASSERT_TRUE(run.Start(nullptr)) << "quorvel.exe did not start";
     ASSERT_TRUE(run.WaitRunning());
 }
+
+// --- Later starts beside a running instance: the command it posts, and for the menu the right
+// to the foreground it passes on first. Wine enforces no foreground lock, so the menu opens
+// either way here; the log shows the grant that Windows needs. ---
+
+struct LaterRow {
+    const char* name;
+    const wchar_t* faults;  // of the later start, or null
+    const char* function;   // the call made to fail there
+    const wchar_t* arguments;
+    int commandId;          // posted to the instance's manager window
+    const char* grant;      // the result the grant is logged with, or null: no grant
+    const wchar_t* title;   // the status the command leaves, or null: it opens the menu
+    long long stored;       // the stored setting afterwards
+    bool elevated;          // the later start may not open the mutex: an administrator's instance
+};
+
+const LaterRow LaterRows[] = {
+    {"MenuGrantsTheForegroundBeforeThePost", nullptr, nullptr, L"", CmdShowMenu, "1", nullptr, -1,
+     false},
+    {"RefusedGrantStillOpensTheMenu", L"AllowSetForegroundWindow", "AllowSetForegroundWindow", L"",
+     CmdShowMenu, "fault", nullptr, -1, false},
+    // The window went between the look and the grant: no process to name, no grant.
+    {"NoProcessIdNoGrant", L"GetWindowThreadProcessId", "GetWindowThreadProcessId", L"",
+     CmdShowMenu, nullptr, nullptr, -1, false},
+    {"VerbMakesNoGrant", nullptr, nullptr, L"--hide", CmdHideWings, nullptr, Hidden, -1, false},
+    {"ElevatedInstanceTakesTheVerb", L"CreateMutexW", "CreateMutexW", L"--black", CmdDeepBlack,
+     nullptr, DeepBlack, 1, true},
+    {"ElevatedInstanceOpensTheMenu", L"CreateMutexW", "CreateMutexW", L"", CmdShowMenu, "1",
+     nullptr, -1, true},
+};
+
+class LaterStart : public FaultRun<testing::TestWithParam<LaterRow>> {};
+
+TEST_P(LaterStart, PostsItsCommandAndGrantsTheForegroundOnlyForTheMenu) {
+    const LaterRow& row = GetParam();
+    ASSERT_TRUE(run.StartGame());
+    ASSERT_TRUE(run.Start(nullptr)) << "quorvel.exe did not start";
+    ASSERT_TRUE(run.WaitShown());
+    if (row.elevated) {
+        // Without these an instance started as administrator would not hear the later start.
+        EXPECT_EQ(run.Calls("ChangeWindowMessageFilterEx "),
+                  (std::vector<std::string>{CommandsLetThrough, TaskbarCreatedLetThrough}));
+    }
+
+    EXPECT_EQ(RunLater(row.faults, row.arguments), 0);
+    if (row.function != nullptr) {
+        EXPECT_TRUE(later.FaultFired(row.function));
+    }
+    EXPECT_EQ(later.CountCalls("CoInitializeEx"), 0) << "the later start went on as an instance";
+    const std::string post =
+        "PostMessageW Quorvel.Manager WM_COMMAND " + std::to_string(row.commandId) + " -> 1";
+    EXPECT_EQ(later.CountCalls(post), 1);
+    const std::vector<std::string> grants = later.Calls("AllowSetForegroundWindow ");
+    if (row.grant == nullptr) {
+        EXPECT_EQ(grants, std::vector<std::string>{});
+    } else {
+        // To the running instance alone, never to every process (ASFW_ANY).
+        EXPECT_EQ(grants, std::vector<std::string>{"call AllowSetForegroundWindow " +
+                                                   std::to_string(run.instance.id) + " -> " +
+                                                   row.grant});
+        EXPECT_LT(later.LinePosition("call AllowSetForegroundWindow "),
+                  later.LinePosition("call " + post))
+            << "granted after the post: the menu may already be up";
+    }
+
+    if (row.title == nullptr) {
+        EXPECT_TRUE(MenuOpensAndCloses(run.instance));
+    } else {
+        EXPECT_TRUE(WaitForTitle(ReticleWindow(), row.title));
+    }
+    EXPECT_TRUE(WaitUntil([&] { return StoredBlackValue() == row.stored; }));
+    EXPECT_FALSE(HasExited(run.instance));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LaterStart, testing::ValuesIn(LaterRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

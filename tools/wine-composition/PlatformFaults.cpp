@@ -294,7 +294,7 @@ BOOL WINAPI HookRegisterHotKey(HWND window, int id, UINT modifiers, UINT key) {
         return Failure(FALSE, ERROR_HOTKEY_ALREADY_REGISTERED);
     }
     const BOOL done = realRegisterHotKey(window, id, modifiers, key);
-    Log("RegisterHotKey %d -> %d", id, done);
+    Log("RegisterHotKey %d mods 0x%X vk 0x%X -> %d", id, modifiers, key, done);
     return done;
 }
 

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Ids.h"
@@ -378,6 +380,27 @@ TEST_P(ToleratedStart, RunsWithTheFallback) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, ToleratedStart, testing::ValuesIn(ToleratedRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- What the registrations ask of Windows. ---
+
+class Registration : public FaultRun<testing::Test> {};
+
+// A held hotkey acts once: Windows sends no WM_HOTKEY for the key's autorepeat when the
+// registration carries MOD_NOREPEAT. Wine 8 sends one for every repeat whatever the modifiers
+// (two seconds of a held Ctrl+Alt+W switch the colour 30 times there), so what can be checked
+// here is the registration itself: Ctrl+Alt and no repeat, for both keys.
+TEST_F(Registration, HotkeysAreCtrlAltWithoutRepeat) {
+    ASSERT_TRUE(run.Start(nullptr)) << "quorvel.exe did not start";
+    ASSERT_TRUE(run.WaitRunning());
+    ASSERT_TRUE(run.WaitForCall("RegisterHotKey 104 "));
+    constexpr unsigned ModControl = 0x0002, ModAlt = 0x0001, ModNoRepeat = 0x4000;
+    char expected[96];
+    for (const auto& [id, key] : {std::pair{103, 'W'}, std::pair{104, 'H'}}) {
+        std::snprintf(expected, sizeof expected, "RegisterHotKey %d mods 0x%X vk 0x%X -> 1", id,
+                      ModControl | ModAlt | ModNoRepeat, static_cast<unsigned>(key));
+        EXPECT_EQ(run.CountCalls(expected), 1) << "no call " << expected;
+    }
+}
 
 // --- The foreground test: each failing step means "not in front", until it works again. ---
 

@@ -3,16 +3,20 @@
 // runs unchanged and meets the failures exactly where Windows would hand them to it.
 //
 //   QUORVEL_PLATFORM_FAULTS=FAULT[,FAULT...]
-//        FAULT is FUNCTION[/NAME][@N]: the import FUNCTION fails, every time or only on its N-th
-//        call (counted from the start of the process, failed calls included). /NAME picks the
-//        calls by the name they are given: the class name of RegisterClassW and CreateWindowExW,
-//        the function looked up by GetProcAddress (which then finds nothing); @N then counts
-//        those calls only. Each failure returns the function's documented failure value and
-//        leaves a last-error value Windows gives for it. Read at every call, so the live control
-//        file switches a fault on and off while the program runs.
+//        FAULT is FUNCTION[/NAME][@N][:late]: the import FUNCTION fails, every time or only on
+//        its N-th call (counted from the start of the process, failed calls included). /NAME
+//        picks the calls by the name they are given: the class name of RegisterClassW and
+//        CreateWindowExW, the function looked up by GetProcAddress (which then finds nothing),
+//        the message of Shell_NotifyIconW (add, modify, delete); @N then counts those calls
+//        only. Each failure returns the function's documented failure value and leaves a
+//        last-error value Windows gives for it. Read at every call, so the live control file
+//        switches a fault on and off while the program runs.
+//        :late (Shell_NotifyIconW only; elsewhere it fails the call as without it): the call is
+//        made and then reported failed, as when the shell took it after the caller had given up
+//        waiting. Without it the tray call is not made at all: no taskbar answered.
 //   QUORVEL_PLATFORM_LOG=FILE
 //        one line per watched call, "call FUNCTION arguments -> result" ("-> fault" when made to
-//        fail). Naming the composition log's file here too gives one log in call order.
+//        fail; "made RESULT -> fault" for a :late one, with what the real call gave). Naming the composition log's file here too gives one log in call order.
 #pragma once
 
 // Points the program's imports at the fault and log hooks; called once from DllMain. Only when

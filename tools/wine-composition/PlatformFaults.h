@@ -11,12 +11,14 @@
 //        only. Each failure returns the function's documented failure value and leaves a
 //        last-error value Windows gives for it. Read at every call, so the live control file
 //        switches a fault on and off while the program runs.
-//        :late (Shell_NotifyIconW only; elsewhere it fails the call as without it): the call is
-//        made and then reported failed, as when the shell took it after the caller had given up
-//        waiting. Without it the tray call is not made at all: no taskbar answered.
+//        A failed tray call leaves ERROR_TIMEOUT and is not made at all: no taskbar answered in
+//        time. With :late (Shell_NotifyIconW only; elsewhere it fails the call as without it)
+//        the call is made and then reported failed, as when the taskbar took it after the
+//        caller had stopped waiting. "Shell_NotifyIconW/add@1:late" is such a start-up add.
 //   QUORVEL_PLATFORM_LOG=FILE
 //        one line per watched call, "call FUNCTION arguments -> result" ("-> fault" when made to
-//        fail; "made RESULT -> fault" for a :late one, with what the real call gave). Naming the composition log's file here too gives one log in call order.
+//        fail; "made RESULT -> fault" for a :late one, with what the real call gave). Naming
+//        the composition log's file here too gives one log in call order.
 #pragma once
 
 // Points the program's imports at the fault and log hooks; called once from DllMain. Only when

@@ -122,7 +122,9 @@ TEST_F(TrayRetry, ShellThatNeverAnswersIsRetriedOnlyWhileTheGameIsNotInFront) {
     EXPECT_FALSE(IconInTray());
     const std::vector<TrayCall> calls = TrayCalls(run);
     ExpectRetriesApart(calls);
-    for (const TrayCall& call : calls) EXPECT_EQ(call.line.substr(call.line.size() - 8), "-> fault");
+    for (const TrayCall& call : calls) {
+        EXPECT_EQ(call.line.substr(call.line.size() - 8), "-> fault") << call.line;
+    }
     CommandsArrive();
 
     ASSERT_TRUE(run.StartGame());

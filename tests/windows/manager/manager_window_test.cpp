@@ -90,10 +90,10 @@ TEST_F(ManagerWindowTest, PollRetriesTheTrayIcon) {
     } cases[] = {
         {"icon in", true, false, {NIM_MODIFY, NIM_ADD}, {poll}, true, false},
         {"modify finds it", false, false, {}, {poll, title, modify}, true, true},
-        {"modify fails, add succeeds", false, false, {NIM_MODIFY}, {poll, title, modify, title, add},
-         true, true},
-        {"both fail", false, false, {NIM_MODIFY, NIM_ADD}, {poll, title, modify, title, add}, false,
-         true},
+        {"modify fails, add succeeds", false, false, {NIM_MODIFY},
+         {poll, title, modify, title, add}, true, true},
+        {"both fail", false, false, {NIM_MODIFY, NIM_ADD}, {poll, title, modify, title, add},
+         false, true},
         {"game in front", false, true, {}, {poll}, false, false},
     };
     for (const auto& c : cases) {
@@ -135,8 +135,9 @@ TEST_F(ManagerWindowTest, TrayUpdateRecordsWhetherTheIconIsIn) {
         bool refused;
         bool iconIn;
     } cases[] = {
-        {NIM_ADD, false, true},     {NIM_ADD, true, false},   {NIM_MODIFY, false, true},
-        {NIM_MODIFY, true, false},  {NIM_DELETE, false, false}, {NIM_DELETE, true, false},
+        {NIM_ADD, false, true},     {NIM_ADD, true, false},
+        {NIM_MODIFY, false, true},  {NIM_MODIFY, true, false},
+        {NIM_DELETE, false, false}, {NIM_DELETE, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "message " << c.message << " refused " << c.refused);

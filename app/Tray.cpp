@@ -48,11 +48,12 @@ void UpdateTrayIcon(DWORD dwMessage) {
 // cannot hold up the reticle.
 void RetryTrayIcon() {
     if (AppState.trayIconAdded || AppState.gameActive) return;
-    const ULONGLONG now = GetTickCount64();
-    if (now < AppState.trayRetryAfterTick) return;
-    AppState.trayRetryAfterTick = now + TrayRetryDelayMs;
+    if (GetTickCount64() < AppState.trayRetryAfterTick) return;
     UpdateTrayIcon(NIM_MODIFY);  // finds a late add without making a second icon
     if (!AppState.trayIconAdded) UpdateTrayIcon(NIM_ADD);
+    // Counted from the end of the tries: each may wait seconds for a shell that does not
+    // answer, and the program must get on with its messages in between.
+    AppState.trayRetryAfterTick = GetTickCount64() + TrayRetryDelayMs;
 }
 
 void ShowTrayMenu() {

@@ -105,16 +105,27 @@ void Log(const char* format, ...) {
     va_end(arguments);
 }
 
-// Does one FAULT entry of the setting name this call? key is "FUNCTION" or "FUNCTION/NAME".
-bool EntryMatches(const std::wstring& entry, const std::wstring& key, unsigned count) {
-    const std::size_t at = entry.find(L'@');
-    if (entry.substr(0, at) != key) return false;
-    return at == std::wstring::npos || std::wcstoul(entry.c_str() + at + 1, nullptr, 10) == count;
+// How the setting makes a call fail: not at all, refused (the call is not made), or late (made,
+// then reported failed).
+enum class Fault { None, Refused, Late };
+
+// Does one FAULT entry of the setting name this call, and how? key is "FUNCTION" or
+// "FUNCTION/NAME".
+Fault EntryFault(const std::wstring& entry, const std::wstring& key, unsigned count) {
+    const std::size_t mode = entry.find(L':');
+    const std::wstring call = entry.substr(0, mode);
+    const std::size_t at = call.find(L'@');
+    if (call.substr(0, at) != key) return Fault::None;
+    if (at != std::wstring::npos && std::wcstoul(call.c_str() + at + 1, nullptr, 10) != count)
+        return Fault::None;
+    return mode != std::wstring::npos && entry.compare(mode, std::wstring::npos, L":late") == 0
+               ? Fault::Late
+               : Fault::Refused;
 }
 
-// Counts this call and tells whether the setting makes it fail. name, when given, is the name
-// the call is made with (a class, a looked-up function).
-bool Fails(const wchar_t* function, const std::wstring& name = {}) {
+// Counts this call and tells whether and how the setting makes it fail. name, when given, is
+// the name the call is made with (a class, a looked-up function, a tray message).
+Fault FaultFor(const wchar_t* function, const std::wstring& name = {}) {
     const std::wstring byFunction = function;
     std::wstring byName;
     if (!name.empty()) byName.append(byFunction).append(1, L'/').append(name);
@@ -129,11 +140,16 @@ bool Fails(const wchar_t* function, const std::wstring& name = {}) {
         std::size_t end = setting.find(L',', start);
         if (end == std::wstring::npos) end = setting.size();
         const std::wstring entry = setting.substr(start, end - start);
-        if (EntryMatches(entry, byFunction, functionCount)) return true;
-        if (!byName.empty() && EntryMatches(entry, byName, nameCount)) return true;
+        Fault fault = EntryFault(entry, byFunction, functionCount);
+        if (fault == Fault::None && !byName.empty()) fault = EntryFault(entry, byName, nameCount);
+        if (fault != Fault::None) return fault;
         start = end + 1;
     }
-    return false;
+    return Fault::None;
+}
+
+bool Fails(const wchar_t* function, const std::wstring& name = {}) {
+    return FaultFor(function, name) != Fault::None;
 }
 
 // The failure value, with the last error that Windows leaves for this kind of failure.
@@ -409,13 +425,30 @@ BOOL WINAPI HookAppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text) {
     return realAppendMenuW(menu, flags, id, text);
 }
 
+// The tray messages by the names the fault setting uses for them.
+const wchar_t* TrayMessageName(DWORD message) {
+    switch (message) {
+    case NIM_ADD: return L"add";
+    case NIM_MODIFY: return L"modify";
+    case NIM_DELETE: return L"delete";
+    default: return L"other";
+    }
+}
+
+// The shell gives up on a taskbar that does not answer within a few seconds; the taskbar may
+// still take the call afterwards (late).
 BOOL WINAPI HookShell_NotifyIconW(DWORD message, PNOTIFYICONDATAW icon) {
     const char* iconState = icon->hIcon ? "icon" : "null";
-    if (Fails(L"Shell_NotifyIconW")) {
+    const Fault fault = FaultFor(L"Shell_NotifyIconW", TrayMessageName(message));
+    if (fault == Fault::Refused) {
         Log("Shell_NotifyIconW %lu %s -> fault", message, iconState);
         return Failure(FALSE, ERROR_TIMEOUT);  // no taskbar answers yet
     }
     const BOOL done = realShell_NotifyIconW(message, icon);
+    if (fault == Fault::Late) {
+        Log("Shell_NotifyIconW %lu %s made %d -> fault", message, iconState, done);
+        return Failure(FALSE, ERROR_TIMEOUT);
+    }
     Log("Shell_NotifyIconW %lu %s -> %d", message, iconState, done);
     return done;
 }

@@ -8,6 +8,7 @@
 
 std::vector<std::wstring> calls;
 std::vector<NOTIFYICONDATAW> trayRecords;
+std::set<DWORD> refusedTrayMessages;
 std::vector<RefreshSnapshot> refreshes;
 bool failCursorPos = false;
 
@@ -45,7 +46,9 @@ void Log(const wchar_t* format, ...) {
 BOOL WINAPI LoggedShellNotifyIcon(DWORD message, PNOTIFYICONDATAW data) {
     Log(L"Shell_NotifyIcon %lu", message);
     trayRecords.push_back(*data);
-    return TRUE;
+    if (refusedTrayMessages.count(message) == 0) return TRUE;
+    SetLastError(ERROR_TIMEOUT);
+    return FALSE;
 }
 
 BOOL WINAPI LoggedSetWindowText(HWND window, LPCWSTR text) {

@@ -10,6 +10,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ void ClearCalls();
 
 // The records handed to Shell_NotifyIconW, in order (the shell itself is never called).
 extern std::vector<NOTIFYICONDATAW> trayRecords;
+// The tray messages (NIM_ADD, NIM_MODIFY, NIM_DELETE) that Shell_NotifyIconW answers with
+// FALSE and ERROR_TIMEOUT, as a shell that is not ready does; it answers TRUE to the others.
+extern std::set<DWORD> refusedTrayMessages;
 
 // AppState as RefreshOverlay found it, for each call.
 struct RefreshSnapshot {

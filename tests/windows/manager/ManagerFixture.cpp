@@ -35,7 +35,9 @@ void ManagerFixture::SetUp() {
     ASSERT_NE(AppState.reticleWindow, nullptr);
     AppState.colorHotkeyRegistered = true;
     AppState.hideHotkeyRegistered = true;
+    AppState.trayIconAdded = true;  // as after a start whose tray add succeeded
     failCursorPos = false;
+    refusedTrayMessages.clear();
     DeleteSettingsKey();
     // A menu that a test opens without meaning to is dismissed instead of waiting for ever.
     WatchNextMenu();

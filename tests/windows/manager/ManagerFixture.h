@@ -1,5 +1,6 @@
 // A manager window and a reticle window of the test's own, made with the program's window
-// procedures and entered into AppState the way start-up does, with a fresh AppState, an empty
+// procedures and entered into AppState the way start-up does, with a fresh AppState (the tray
+// icon in, as after a start whose add succeeded), a shell that answers every tray call, an empty
 // call log and no stored setting.
 #pragma once
 

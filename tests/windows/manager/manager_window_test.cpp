@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,84 @@ TEST_F(ManagerWindowTest, TimerMessages) {
         ClearCalls();
         EXPECT_EQ(Manager(WM_TIMER, c.timerId, 0), 0);
         EXPECT_EQ(calls, c.calls);
+    }
+}
+
+// The poll's second step: a tray icon the shell did not take is tried again, a modify first
+// (a timed-out add may have arrived after all) and an add only when the modify fails; never
+// while the icon is in or the game is in front. A try sets the next one 3000 ms on.
+TEST_F(ManagerWindowTest, PollRetriesTheTrayIcon) {
+    const std::wstring title = L"SetWindowText reticle Quorvel | Waiting for Overwatch";
+    const std::wstring modify = L"Shell_NotifyIcon 1";
+    const std::wstring add = L"Shell_NotifyIcon 0";
+    const std::wstring poll = L"Refresh force=0 reset=0";
+    const struct {
+        const char* name;
+        bool iconIn;
+        bool gameActive;
+        std::set<DWORD> refused;
+        Lines calls;
+        bool iconInAfter;
+        bool tried;
+    } cases[] = {
+        {"icon in", true, false, {NIM_MODIFY, NIM_ADD}, {poll}, true, false},
+        {"modify finds it", false, false, {}, {poll, title, modify}, true, true},
+        {"modify fails, add succeeds", false, false, {NIM_MODIFY},
+         {poll, title, modify, title, add}, true, true},
+        {"both fail", false, false, {NIM_MODIFY, NIM_ADD}, {poll, title, modify, title, add},
+         false, true},
+        {"game in front", false, true, {}, {poll}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState.trayIconAdded = c.iconIn;
+        AppState.gameActive = c.gameActive;
+        AppState.trayRetryAfterTick = 0;  // due
+        refusedTrayMessages = c.refused;
+        ClearCalls();
+        const ULONGLONG before = GetTickCount64();
+        EXPECT_EQ(Manager(WM_TIMER, TIMER_POLL, 0), 0);
+        const ULONGLONG after = GetTickCount64();
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(AppState.trayIconAdded, c.iconInAfter);
+        if (c.tried) {
+            EXPECT_GE(AppState.trayRetryAfterTick, before + TrayRetryDelayMs);
+            EXPECT_LE(AppState.trayRetryAfterTick, after + TrayRetryDelayMs);
+        } else {
+            EXPECT_EQ(AppState.trayRetryAfterTick, 0u);
+        }
+    }
+}
+
+TEST_F(ManagerWindowTest, PollBeforeTheRetryTimeLeavesTheTrayAlone) {
+    AppState.trayIconAdded = false;
+    refusedTrayMessages = {NIM_MODIFY, NIM_ADD};
+    EXPECT_EQ(Manager(WM_TIMER, TIMER_POLL, 0), 0);
+    ASSERT_EQ(trayRecords.size(), 2u) << "the first poll tries";
+    ClearCalls();
+    EXPECT_EQ(Manager(WM_TIMER, TIMER_POLL, 0), 0);
+    EXPECT_EQ(calls, Lines{L"Refresh force=0 reset=0"});
+}
+
+// Every tray update records the shell's answer: an add or modify that succeeds puts the icon in,
+// one that fails takes it out, and a delete takes it out either way.
+TEST_F(ManagerWindowTest, TrayUpdateRecordsWhetherTheIconIsIn) {
+    const struct {
+        DWORD message;
+        bool refused;
+        bool iconIn;
+    } cases[] = {
+        {NIM_ADD, false, true},     {NIM_ADD, true, false},
+        {NIM_MODIFY, false, true},  {NIM_MODIFY, true, false},
+        {NIM_DELETE, false, false}, {NIM_DELETE, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "message " << c.message << " refused " << c.refused);
+        refusedTrayMessages.clear();
+        if (c.refused) refusedTrayMessages.insert(c.message);
+        AppState.trayIconAdded = !c.iconIn;
+        UpdateTrayIcon(c.message);
+        EXPECT_EQ(AppState.trayIconAdded, c.iconIn);
     }
 }
 

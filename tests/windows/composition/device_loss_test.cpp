@@ -94,10 +94,12 @@ protected:
             << "the stand-in did not act on the control";
     }
 
-    // Waits for this many more refreshes of the program (the poll runs every 250 ms).
-    bool WaitForPolls(int polls) {
+    // Waits for this many more refreshes of the program (the poll runs every 250 ms). A window
+    // that keeps asking for paints starves the poll, whose timer comes after paints.
+    void WaitForPolls(int polls) {
         const int start = Count(Poll);
-        return WaitUntil([&] { return Count(Poll) >= start + polls; });
+        ASSERT_TRUE(WaitUntil([&] { return Count(Poll) >= start + polls; }))
+            << "the poll stopped; " << Count(ReticlePaint) << " paints of the reticle window";
     }
 
     Frame WaitForFrame(unsigned after) {
@@ -159,7 +161,7 @@ TEST_F(DeviceLoss, LossWithTheGameInFrontHidesTheReticleUntilTheRetryRebuilds) {
 
     // No paint loop: from the loss to well after the rebuild, the paint of the loss and the
     // one of the show after the rebuild, with room for one more.
-    ASSERT_TRUE(WaitForPolls(8));
+    ASSERT_NO_FATAL_FAILURE(WaitForPolls(8));
     int paints = 0;
     for (const std::string& line : Events(recording, "")) {
         if (line.rfind("lose devices ", 0) == 0) paints = 0;
@@ -176,14 +178,15 @@ TEST_F(DeviceLoss, LossWhileTheGameIsBehindIsFoundAtThePaintAfterTheGameReturns)
     SetForegroundWindow(other);
     PumpMessages();
     ASSERT_TRUE(WaitForTitle(ReticleWindow(), L"Quorvel | Waiting for Overwatch"));
-    ASSERT_EQ(GetForegroundWindow(), other) << "the other window is not in front";
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == other; }))
+        << "the other window is not in front";
     ASSERT_FALSE(IsWindowVisible(ReticleWindow()));
     const int paints = Count(ReticlePaint);
     const int checks = Count(Check);
 
     // Windows paints no hidden window: nothing changes while the game is behind.
     LoseDevices();
-    ASSERT_TRUE(WaitForPolls(6));
+    ASSERT_NO_FATAL_FAILURE(WaitForPolls(6));
     PumpMessages();
     EXPECT_EQ(WindowTitle(ReticleWindow()), L"Quorvel | Waiting for Overwatch");
     EXPECT_FALSE(IsWindowVisible(ReticleWindow()));
@@ -194,7 +197,8 @@ TEST_F(DeviceLoss, LossWhileTheGameIsBehindIsFoundAtThePaintAfterTheGameReturns)
     // The show over the returning game brings the paint that finds the loss.
     SetForegroundWindow(StandInGameWindow());
     PumpMessages();
-    ASSERT_EQ(GetForegroundWindow(), StandInGameWindow()) << "the game did not come back";
+    ASSERT_TRUE(WaitUntil([] { return GetForegroundWindow() == StandInGameWindow(); }))
+        << "the game did not come back";
     EXPECT_TRUE(WaitUntil([&] { return Count(FirstDeviceLost) == 1; }))
         << "the paint after the show did not find the lost device";
     ExpectRebuiltAndShown();
@@ -211,10 +215,10 @@ TEST_F(DeviceLoss, LossWhileTheGameIsBehindIsFoundAtThePaintAfterTheGameReturns)
 // checks it once and leaves the pipeline, the reticle and the tray as they were.
 TEST_F(DeviceLoss, SteadyPollsCheckNothingAndAPaintWithASoundDeviceChangesNothing) {
     StartOverTheGame();
-    ASSERT_TRUE(WaitForPolls(2));  // the start-up's show and its paint are over
+    ASSERT_NO_FATAL_FAILURE(WaitForPolls(2));  // the start-up's show and its paint are over
     const int checks = Count(Check);
     const int paints = Count(ReticlePaint);
-    ASSERT_TRUE(WaitForPolls(8));
+    ASSERT_NO_FATAL_FAILURE(WaitForPolls(8));
     EXPECT_EQ(Count(Check), checks) << "the steady poll checked the device";
     EXPECT_EQ(Count(ReticlePaint), paints);
 
@@ -222,7 +226,7 @@ TEST_F(DeviceLoss, SteadyPollsCheckNothingAndAPaintWithASoundDeviceChangesNothin
     EXPECT_TRUE(WaitUntil([&] { return Count(ReticlePaint) == paints + 1; }))
         << "the program took no paint";
     EXPECT_TRUE(WaitUntil([&] { return Count("checkdevicestate 1 -> valid") == checks + 1; }));
-    ASSERT_TRUE(WaitForPolls(8));
+    ASSERT_NO_FATAL_FAILURE(WaitForPolls(8));
     EXPECT_EQ(Count(ReticlePaint), paints + 1) << "the reticle window keeps being painted";
     EXPECT_EQ(Count(Check), checks + 1);
     EXPECT_EQ(Count("factory "), 1) << "a paint with a sound device rebuilt";

@@ -116,6 +116,15 @@ Frame LatestFrame(const Recording& recording) {
     return latest;
 }
 
+Frame WaitForFrame(const Recording& recording, unsigned after) {
+    Frame frame;
+    WaitUntil([&] {
+        frame = LatestFrame(recording);
+        return frame.number > after && !frame.words.empty();
+    });
+    return frame;
+}
+
 std::vector<std::string> Events(const Recording& recording, const char* prefix) {
     std::ifstream file{std::filesystem::path(recording.log)};
     std::vector<std::string> lines;

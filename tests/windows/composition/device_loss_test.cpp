@@ -80,7 +80,7 @@ protected:
         ASSERT_TRUE(WaitForTitle(ReticleWindow(), L"Quorvel | Rainbow"));
         ASSERT_EQ(GetForegroundWindow(), StandInGameWindow()) << "the game is not in front";
         ASSERT_TRUE(WaitUntil([] { return IsWindowVisible(ReticleWindow()) != FALSE; }));
-        const Frame first = WaitForFrame(0);
+        const Frame first = WaitForFrame(recording, 0);
         ASSERT_EQ(first.swapChain, 1u);
         ASSERT_TRUE(first.words == rainbow);
         firstFrame = first.number;
@@ -102,15 +102,6 @@ protected:
             << "the poll stopped; " << Count(ReticlePaint) << " paints of the reticle window";
     }
 
-    Frame WaitForFrame(unsigned after) {
-        Frame frame;
-        WaitUntil([&] {
-            frame = LatestFrame(recording);
-            return frame.number > after && !frame.words.empty();
-        });
-        return frame;
-    }
-
     // After a loss: a second factory and swap chain, "Rainbow" again, the reticle shown, and a
     // new frame from the second swap chain that is the rasterized reticle.
     void ExpectRebuiltAndShown() {
@@ -118,7 +109,7 @@ protected:
             << Count("factory ") << " factories, " << Count("swapchain ") << " swap chains";
         EXPECT_TRUE(WaitForTitle(ReticleWindow(), L"Quorvel | Rainbow"));
         EXPECT_TRUE(WaitUntil([] { return IsWindowVisible(ReticleWindow()) != FALSE; }));
-        const Frame frame = WaitForFrame(firstFrame);
+        const Frame frame = WaitForFrame(recording, firstFrame);
         EXPECT_EQ(frame.swapChain, 2u);
         EXPECT_TRUE(frame.words == rainbow) << "the new frame is not the rasterized reticle";
     }

@@ -1,6 +1,7 @@
 // DirectComposition for Wine, reduced to what a single swap-chain visual in a window needs:
 // a device, a target for a window, visuals, their content, the target's root, and Commit,
-// which shows the root's swap chain in the target window. The rest answers E_NOTIMPL.
+// which shows the root's swap chain in the target window, and CheckDeviceState, which tells a
+// device lost (DeviceLoss.h). The rest answers E_NOTIMPL.
 #include <windows.h>
 #include <dcomp.h>
 #include <wrl/client.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "tools/wine-composition/Controls.h"
+#include "tools/wine-composition/DeviceLoss.h"
 #include "tools/wine-composition/FramePresenter.h"
 #include "tools/wine-composition/SwapChain.h"
 
@@ -86,14 +88,21 @@ struct Target : RefCounted<IDCompositionTarget> {
     }
 };
 
+unsigned devicesMade = 0;
+
 struct Device : RefCounted<IDCompositionDevice> {
+    unsigned serial = ++devicesMade;  // 1 for the process's first device, 2 for the next, ...
+    LONG lossesAtMaking = LossesSoFar();
     std::vector<ComPtr<Target>> targets;
+
+    ~Device() override { ForgetLossTargets(serial); }
 
     // What the compositor would show from now on: each target's root content, when it is a
     // swap chain with a new frame, goes into the target's window.
     HRESULT STDMETHODCALLTYPE Commit() override {
         const HRESULT injected = InjectedFailure(Step::Commit);
         if (FAILED(injected)) return injected;
+        if (LostSince(lossesAtMaking)) return DXGI_ERROR_DEVICE_REMOVED;
         for (const ComPtr<Target>& target : targets) {
             if (!target->root || !target->root->content) continue;
             ComPtr<IUnknown> found;
@@ -115,6 +124,7 @@ struct Device : RefCounted<IDCompositionDevice> {
         Target* made = new Target;  // its first reference is the caller's
         made->window = window;
         targets.emplace_back(made);  // the device keeps one of its own to show frames
+        AddLossTarget(serial, window);
         *target = made;
         return S_OK;
     }
@@ -186,7 +196,10 @@ struct Device : RefCounted<IDCompositionDevice> {
         return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE CheckDeviceState(BOOL* valid) override {
-        if (valid != nullptr) *valid = TRUE;
+        if (valid == nullptr) return E_POINTER;
+        *valid = LostSince(lossesAtMaking) ? FALSE : TRUE;
+        LogEvent("checkdevicestate %u -> %s tick %llu", serial, *valid ? "valid" : "lost",
+                 static_cast<unsigned long long>(GetTickCount64()));
         return S_OK;
     }
 };
@@ -200,7 +213,10 @@ extern "C" __declspec(dllexport) HRESULT WINAPI DCompositionCreateDevice(IDXGIDe
     const HRESULT injected = InjectedFailure(Step::Device);
     if (FAILED(injected)) return injected;
     if (dxgiDevice == nullptr) return E_INVALIDARG;
+    WatchForDeviceLoss();
     Device* made = new Device;
+    LogEvent("device %u tick %llu", made->serial,
+             static_cast<unsigned long long>(GetTickCount64()));
     const HRESULT hr = made->QueryInterface(iid, device);
     made->Release();
     return hr;

@@ -17,13 +17,24 @@
 //   QUORVEL_COMPOSITION_LOG=FILE          one line per swap chain (with the process's handles,
 //                                         private bytes and GUI objects), present and commit;
 //                                         also one per DXGI factory made ("factory": the
-//                                         program makes one per pipeline build) and per
-//                                         GetBuffer ("getbuffer": one per image upload)
+//                                         program makes one per pipeline build), per
+//                                         GetBuffer ("getbuffer": one per image upload), per
+//                                         composition device ("device <serial> tick <ms>"), per
+//                                         CheckDeviceState ("checkdevicestate <serial> ->
+//                                         valid|lost tick <ms>"), per loss ("lose devices") and
+//                                         per WM_PAINT the program takes from its queue
+//                                         ("paint <window class>"); tick is the process's
+//                                         GetTickCount64, the clock the program times with
+//   QUORVEL_COMPOSITION_LOSE_DEVICES=VALUE
+//        through the live control file: each new non-empty VALUE loses every composition
+//        device and swap chain made so far, at once, as a driver update or GPU reset does
+//        (DeviceLoss.h); the value the program starts with loses nothing
 #pragma once
 
 #include <windows.h>
 
 #include <cstdarg>
+#include <cstddef>
 
 #include <string>
 
@@ -42,6 +53,15 @@ std::wstring FramesFolder();
 // The value of the control name: from the live control file when it names it, otherwise from
 // the environment; empty when neither sets it.
 std::wstring Variable(const wchar_t* name);
+
+// The longest live control file read; the controls a test sets fit many times over.
+constexpr unsigned LiveControlFileLimit = 4096;
+
+// Reads the value of the control name from the live control file at path into value (at most
+// size - 1 characters and a closing NUL). System calls and the caller's buffers only: no heap
+// and no runtime lock, so a thread that the process's end may stop at any point can use it.
+// 1 when the file names the control, 0 when it does not, -1 when the file cannot be read.
+int ReadLiveControl(const wchar_t* path, const wchar_t* name, char* value, std::size_t size);
 
 // Appends prefix and one formatted line to the log file that control names, if it names one.
 void AppendToLog(const wchar_t* control, const char* prefix, const char* format,

@@ -75,6 +75,8 @@ void ResetLayer(HWND window) {
 
 // The last frame shown in each target window. Wine drops a layered window's content when the
 // window is shown again, so the window is subclassed to put the frame back after every show.
+// Showing it that way also costs the window the paint that every show brings on Windows (Wine
+// paints no window updated through UpdateLayeredWindow), so the show invalidates it as well.
 struct ShownFrame {
     std::vector<std::uint32_t> bgra;
     int width = 0;
@@ -129,6 +131,7 @@ LRESULT CALLBACK TargetWndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     if (message == WM_WINDOWPOSCHANGED &&
         (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW)) {
         UpdateLayer(window, found->second);
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
     } else if (message == WM_NCDESTROY) {
         shownFrames.erase(window);
     }

@@ -1,6 +1,7 @@
 #include "tools/wine-composition/SwapChain.h"
 
 #include "tools/wine-composition/Controls.h"
+#include "tools/wine-composition/DeviceLoss.h"
 #include "tools/wine-composition/ProcessFigures.h"
 
 namespace {
@@ -43,6 +44,7 @@ HRESULT CreateStandInSwapChain(IUnknown* device, const DXGI_SWAP_CHAIN_DESC1* de
     *swapChain = nullptr;
     StandInSwapChain* chain = new StandInSwapChain;
     chain->desc = *desc;
+    chain->lossesAtMaking = LossesSoFar();
     HRESULT hr = device->QueryInterface(IID_PPV_ARGS(&chain->device));
     if (SUCCEEDED(hr)) {
         chain->device->GetImmediateContext(&chain->context);
@@ -99,6 +101,7 @@ HRESULT StandInSwapChain::GetDevice(REFIID iid, void** object) {
 HRESULT StandInSwapChain::Present(UINT, UINT) {
     const HRESULT injected = InjectedFailure(Step::Present);
     if (FAILED(injected)) return injected;
+    if (LostSince(lossesAtMaking)) return DXGI_ERROR_DEVICE_REMOVED;
     context->CopyResource(staging.Get(), buffers[0].Get());
     presented = true;
     LogEvent("present swapchain %u", serial);

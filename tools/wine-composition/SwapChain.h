@@ -15,6 +15,7 @@ constexpr GUID StandInSwapChainId = {
 struct StandInSwapChain : IDXGISwapChain1 {
     LONG references = 1;
     unsigned serial = 0;  // 1 for the process's first swap chain, 2 for the next, ...
+    LONG lossesAtMaking = 0;  // lost once a device loss comes after it (DeviceLoss.h)
     DXGI_SWAP_CHAIN_DESC1 desc = {};
     ComPtr<ID3D11Device> device;
     ComPtr<ID3D11DeviceContext> context;

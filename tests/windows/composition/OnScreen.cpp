@@ -46,8 +46,8 @@ void WriteLiveControls() {
             file << std::filesystem::path(name).string() << '='
                  << std::filesystem::path(value).string() << '\n';
     }
-    // The stand-in opens the file without delete sharing at every use, and while it has it open
-    // the replacing rename fails: try again until the reader has let go.
+    // The stand-in opens the file with delete sharing, but a reader without it would make the
+    // replacing rename fail: try again until the reader has let go.
     EXPECT_TRUE(WaitUntil([&] {
         return MoveFileExW(next.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
     })) << "the live control file could not be replaced";
@@ -115,6 +115,15 @@ Frame LatestFrame(const Recording& recording) {
         latest.words[i] = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[2 * i]) |
                                                      static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
     return latest;
+}
+
+Frame WaitForFrame(const Recording& recording, unsigned after) {
+    Frame frame;
+    WaitUntil([&] {
+        frame = LatestFrame(recording);
+        return frame.number > after && !frame.words.empty();
+    });
+    return frame;
 }
 
 std::vector<std::string> Events(const Recording& recording, const char* prefix) {

@@ -38,6 +38,9 @@ struct Frame {
     unsigned swapChain = 0;  // which swap chain of the process showed it
 };
 Frame LatestFrame(const Recording& recording);
+// Waits for a frame committed after frame number `after` and returns the latest one (what was
+// there at the deadline if none came).
+Frame WaitForFrame(const Recording& recording, unsigned after);
 // Lines of the log that start with prefix ("swapchain ", "commit "), and their count.
 std::vector<std::string> Events(const Recording& recording, const char* prefix);
 int CountEvents(const Recording& recording, const char* prefix);

@@ -63,16 +63,6 @@ protected:
         return WaitForTitle(ReticleWindow(), L"Quorvel | " + status);
     }
 
-    // A frame committed after frame number `after`.
-    Frame WaitForFrame(unsigned after) {
-        Frame frame;
-        WaitUntil([&] {
-            frame = LatestFrame(recording);
-            return frame.number > after && !frame.words.empty();
-        });
-        return frame;
-    }
-
     bool OverlayPlacedAt(POINT centre) {
         HWND reticle = ReticleWindow();
         RECT rect = {};
@@ -145,7 +135,7 @@ TEST_F(ReticleOnScreen, RainbowCentredOnTheGameWithTheRasterizedFrame) {
     ASSERT_TRUE(WaitForStatus(L"Rainbow"));
     const POINT centre = ClientCentreOnScreen(StandInGameWindow());
     EXPECT_TRUE(WaitUntil([&] { return OverlayPlacedAt(centre); }));
-    const Frame frame = WaitForFrame(0);
+    const Frame frame = WaitForFrame(recording, 0);
     const std::vector<std::uint16_t> expected =
         ExpectedFrame(screenWidth, screenHeight, 1.0f, false);
     EXPECT_TRUE(frame.words == expected) << "the committed frame differs from the rasterizer's";
@@ -160,7 +150,7 @@ TEST_F(ReticleOnScreen, HdrOutputGivesHdrRainbowSixTimesBrighter) {
     SetCompositionControl(L"QUORVEL_COMPOSITION_HDR", L"1000");
     Start();
     ASSERT_TRUE(WaitForStatus(L"HDR Rainbow"));
-    const Frame frame = WaitForFrame(0);
+    const Frame frame = WaitForFrame(recording, 0);
     const std::vector<std::uint16_t> expected =
         ExpectedFrame(screenWidth, screenHeight, 6.0f, false);
     EXPECT_TRUE(frame.words == expected) << "the committed frame is not the 6x rasterized one";
@@ -194,7 +184,7 @@ TEST_F(ReticleOnScreen, StoredDeepBlackStartsTheFirstInstanceInDeepBlack) {
         Start();
         EXPECT_TRUE(WaitForStatus(L"Deep Black"));
         ASSERT_EQ(GetForegroundWindow(), StandInGameWindow()) << "the game is not in front";
-        const Frame first = WaitForFrame(0);
+        const Frame first = WaitForFrame(recording, 0);
         EXPECT_TRUE(first.words == ExpectedFrame(screenWidth, screenHeight, 1.0f, true))
             << "the first frame is not the Deep Black one";
         EXPECT_EQ(StoredBlackValue(), c.stored) << "a start without a verb wrote the setting";
@@ -206,7 +196,7 @@ TEST_F(ReticleOnScreen, StoredDeepBlackStartsTheFirstInstanceInDeepBlack) {
         EXPECT_TRUE(WaitUntil([&] { return StoredBlackValue() == c.storedAfter; }))
             << "stored " << StoredBlackValue();
         EXPECT_TRUE(WaitForStatus(c.statusAfter));
-        const Frame next = WaitForFrame(first.number);
+        const Frame next = WaitForFrame(recording, first.number);
         EXPECT_TRUE(next.words == ExpectedFrame(screenWidth, screenHeight, 1.0f, c.deepBlackAfter));
     }
 }
@@ -214,7 +204,7 @@ TEST_F(ReticleOnScreen, StoredDeepBlackStartsTheFirstInstanceInDeepBlack) {
 TEST_F(ReticleOnScreen, ColourCommandsUploadAgainWithoutRebuilding) {
     Start();
     ASSERT_TRUE(WaitForStatus(L"Rainbow"));
-    unsigned last = WaitForFrame(0).number;
+    unsigned last = WaitForFrame(recording, 0).number;
     const POINT centre = ClientCentreOnScreen(StandInGameWindow());
     const std::vector<std::uint16_t> rainbow = ExpectedFrame(screenWidth, screenHeight, 1.0f, false);
     const std::vector<std::uint16_t> black = ExpectedFrame(screenWidth, screenHeight, 1.0f, true);
@@ -237,7 +227,7 @@ TEST_F(ReticleOnScreen, ColourCommandsUploadAgainWithoutRebuilding) {
         else
             PressCtrlAlt('W');
         EXPECT_TRUE(WaitForStatus(c.status));
-        const Frame frame = WaitForFrame(last);
+        const Frame frame = WaitForFrame(recording, last);
         last = frame.number;
         EXPECT_TRUE(frame.words == *c.frame) << "the new frame is not the rasterized one";
         EXPECT_EQ(frame.swapChain, 1u) << "the colour change rebuilt the pipeline";
@@ -302,7 +292,7 @@ TEST_F(ReticleOnScreen, OneFailedStepShowsDisplayUnavailableUntilTheRetrySucceed
         ExpectNoReticleOnScreen(centre);
         EXPECT_TRUE(WaitForStatus(L"Rainbow")) << "the retry did not succeed";
         EXPECT_TRUE(WaitUntil([&] { return OverlayPlacedAt(centre); }));
-        const Frame frame = WaitForFrame(0);
+        const Frame frame = WaitForFrame(recording, 0);
         EXPECT_TRUE(frame.words == rainbow);
         ExpectReticleOnScreen(centre, rainbow);
     }

@@ -274,6 +274,12 @@ struct FakeCompositionDevice final : Counted<StubIDCompositionDevice> {
         *out = visual;
         return S_OK;
     }
+    HRESULT STDMETHODCALLTYPE CheckDeviceState(BOOL* valid) override {
+        const HRESULT failure = Step("CheckDeviceState");
+        if (failure != S_OK) return failure;
+        *valid = Doubles.compositionDeviceValid;
+        return S_OK;
+    }
 };
 
 std::string AdapterName(IDXGIAdapter* adapter) {

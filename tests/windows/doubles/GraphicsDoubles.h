@@ -51,6 +51,8 @@ struct GraphicsDoublesRecord {
     // A step name ("CreateSwapChainForComposition", "Commit", ...) fails every such call with
     // the HRESULT; "Step#n" fails only the n-th call of that step since the last reset.
     std::map<std::string, HRESULT> failures;
+    // What CheckDeviceState reports when it succeeds: FALSE is a lost device.
+    BOOL compositionDeviceValid = TRUE;
 
     // Recorded: every call, and the last Release of every fake ("Release swap chain"), in order.
     std::vector<std::string> calls;

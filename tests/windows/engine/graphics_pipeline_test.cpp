@@ -705,4 +705,92 @@ TEST_F(Pipeline, RetryTimeFollowsEveryBuildAndAFailedUpload) {
     EXPECT_EQ(ReticleTitle(), L"Quorvel | Deep Black");
 }
 
+
+// The check the reticle window's paint makes. Only a device that answers, and answers "lost",
+// for a pipeline that has not failed yet, fails the pipeline as a failed build does: the reticle
+// hides, the tray names it once, and the retry comes 3000 ms after the paint.
+struct DeviceCheck {
+    const char* what;
+    bool built;                   // false: no pipeline, so no composition device
+    const char* uploadFailure;    // a step that fails the first upload, or null
+    HRESULT checkResult;          // what CheckDeviceState returns
+    BOOL valid;                   // what it reports when it succeeds
+    int checks;                   // CheckDeviceState calls the paint makes
+    bool lost;                    // the paint fails the pipeline
+};
+
+const DeviceCheck deviceChecks[] = {
+    {"no composition device", false, nullptr, S_OK, FALSE, 0, false},
+    {"the check itself fails", true, nullptr, Broken, FALSE, 1, false},
+    {"the device is valid", true, nullptr, S_OK, TRUE, 1, false},
+    {"the device is lost", true, nullptr, S_OK, FALSE, 1, true},
+    {"the pipeline failed already", true, "Present", S_OK, FALSE, 0, false},
+};
+
+TEST_F(Pipeline, PaintFailsThePipelineOnlyForALostDevice) {
+    for (const DeviceCheck& row : deviceChecks) {
+        SCOPED_TRACE(row.what);
+        ResetEngine();
+        SetTestTick(500000);
+        if (row.uploadFailure != nullptr) Doubles.failures[row.uploadFailure] = Refused;
+        if (row.built) RefreshOverlay(false, false);
+        Doubles.failures.clear();
+        Doubles.failures["CheckDeviceState"] = row.checkResult;
+        Doubles.compositionDeviceValid = row.valid;
+        const HRESULT statusBefore = AppState.graphicsStatus;
+        const ULONGLONG retryBefore = AppState.retryAfterTick;
+        const bool visibleBefore = ReticleVisible();
+        ASSERT_EQ(visibleBefore, row.built && row.uploadFailure == nullptr);
+        const std::size_t callsBefore = Doubles.calls.size();
+        ReticleLog = ReticleLogRecord{};
+
+        SetTestTick(600000);
+        CheckGraphicsDevice();
+
+        EXPECT_EQ(CallCount("CheckDeviceState"), row.checks);
+        EXPECT_EQ(Doubles.calls.size(), callsBefore + row.checks) << "more than the check ran";
+        if (row.lost) {
+            EXPECT_EQ(AppState.graphicsStatus, DXGI_ERROR_DEVICE_REMOVED);
+            EXPECT_EQ(AppState.retryAfterTick, 600000 + RetryDelayMs);
+            EXPECT_FALSE(ReticleVisible());
+            EXPECT_EQ(ReticleTitle(), L"Quorvel | Display unavailable");
+            EXPECT_EQ(ReticleLog.titleChanges, 1) << "the tray was not refreshed once";
+        } else {
+            EXPECT_EQ(AppState.graphicsStatus, statusBefore);
+            EXPECT_EQ(AppState.retryAfterTick, retryBefore);
+            EXPECT_EQ(ReticleVisible(), visibleBefore);
+            EXPECT_EQ(ReticleLog.titleChanges, 0) << "the tray was refreshed";
+        }
+        ReleaseGraphics();
+    }
+}
+
+// A pipeline failed by the paint is rebuilt like any other failure: at the first refresh 3000 ms
+// after the paint, not a millisecond earlier, and the new device is checked afresh.
+TEST_F(Pipeline, LostDeviceIsRebuiltAtTheFirstRefreshAfterTheDelay) {
+    SetTestTick(400000);
+    RefreshOverlay(false, false);
+    ASSERT_TRUE(ReticleVisible());
+    Doubles.compositionDeviceValid = FALSE;
+    SetTestTick(401000);
+    CheckGraphicsDevice();
+    ASSERT_EQ(AppState.graphicsStatus, DXGI_ERROR_DEVICE_REMOVED);
+    Doubles.compositionDeviceValid = TRUE;
+
+    SetTestTick(403999);
+    RefreshOverlay(false, false);
+    EXPECT_EQ(CallCount("CreateDXGIFactory1"), 1) << "rebuilt before the retry time";
+    EXPECT_FALSE(ReticleVisible());
+
+    SetTestTick(404000);
+    RefreshOverlay(false, false);
+    EXPECT_EQ(CallCount("CreateDXGIFactory1"), 2) << "no rebuild at the retry time";
+    EXPECT_EQ(AppState.graphicsStatus, S_OK);
+    EXPECT_TRUE(ReticleVisible());
+    EXPECT_EQ(ReticleTitle(), L"Quorvel | Rainbow");
+    CheckGraphicsDevice();
+    EXPECT_EQ(CallCount("CheckDeviceState"), 2);
+    EXPECT_EQ(AppState.graphicsStatus, S_OK);
+}
+
 }  // namespace

@@ -1,0 +1,229 @@
+// The real quorvel.exe when the graphics device is lost (a driver update, a GPU reset), acted out
+// by the composition stand-in as Windows shows it: the devices made so far report themselves
+// lost and the compositor asks the reticle window to paint again, or, while the window is
+// hidden, leaves it to the paint after the next show. The program hides the reticle, says
+// "Display unavailable" and rebuilds at its retry 3 s later; a paint with a sound device, and
+// the steady poll, change nothing.
+//
+// The stand-in's log holds the program's platform log too, so one file gives the order: a
+// "call GetForegroundWindow" line per refresh (the 250 ms poll among them), "paint" per
+// WM_PAINT taken, "checkdevicestate" per device check, "device" per composition device made.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "app/Ids.h"
+#include "tests/windows/composition/OnScreen.h"
+#include "tests/windows/support/WineTest.h"
+
+namespace {
+
+constexpr wchar_t LoseDevicesControl[] = L"QUORVEL_COMPOSITION_LOSE_DEVICES";
+constexpr char Poll[] = "call GetForegroundWindow";
+constexpr char Check[] = "checkdevicestate ";
+constexpr char FirstDeviceLost[] = "checkdevicestate 1 -> lost";
+
+// "paint Quorvel.Reticle": the paints of the reticle window.
+const std::string ReticlePaint =
+    "paint " + std::string(ReticleClassName, ReticleClassName + wcslen(ReticleClassName));
+
+// Index of the first line at or after from that starts with prefix, or -1.
+long Find(const std::vector<std::string>& lines, const std::string& prefix, long from = 0) {
+    for (long i = from < 0 ? 0 : from; i < static_cast<long>(lines.size()); ++i)
+        if (lines[i].rfind(prefix, 0) == 0) return i;
+    return -1;
+}
+
+// The program's GetTickCount64 that the stand-in wrote at the end of a line ("... tick 1234").
+long long TickOf(const std::string& line) {
+    const std::size_t at = line.rfind(" tick ");
+    long long tick = -1;
+    if (at != std::string::npos) std::sscanf(line.c_str() + at, " tick %lld", &tick);
+    return tick;
+}
+
+class DeviceLoss : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EndAllInstances();
+        SetCompositionControl(L"QUORVEL_COMPOSITION_FAIL", nullptr);
+        SetCompositionControl(L"QUORVEL_COMPOSITION_HDR", nullptr);
+        recording = StartRecording(L"quorvel-deviceloss");
+        SetCompositionControl(L"QUORVEL_PLATFORM_LOG", recording.log.c_str());
+        ClearLiveControls();  // the loss control is live: the program starts with none
+        rainbow = ExpectedFrame(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                                1.0f, false);
+        ASSERT_TRUE(StartWindowedGame(game));
+    }
+
+    void TearDown() override {
+        EndInstanceAndGame(instance, game);
+        if (other != nullptr) DestroyWindow(other);
+        SetCompositionControl(L"QUORVEL_PLATFORM_LOG", nullptr);
+        ClearLiveControls();
+    }
+
+    int Count(const std::string& prefix) { return CountEvents(recording, prefix.c_str()); }
+
+    // Starts the instance and waits for the reticle shown over the game in front, with its
+    // first frame from the first swap chain.
+    void StartOverTheGame() {
+        instance = StartQuorvelWithStandIn();
+        ASSERT_NE(instance.handle, nullptr);
+        ASSERT_TRUE(WaitUntil([] { return ReticleWindow() != nullptr; }));
+        ASSERT_TRUE(WaitForTitle(ReticleWindow(), L"Quorvel | Rainbow"));
+        ASSERT_EQ(GetForegroundWindow(), StandInGameWindow()) << "the game is not in front";
+        ASSERT_TRUE(WaitUntil([] { return IsWindowVisible(ReticleWindow()) != FALSE; }));
+        const Frame first = WaitForFrame(recording, 0);
+        ASSERT_EQ(first.swapChain, 1u);
+        ASSERT_TRUE(first.words == rainbow);
+        firstFrame = first.number;
+    }
+
+    // Gives the loss control a new value and waits until the stand-in has lost the devices.
+    void LoseDevices() {
+        const int before = Count("lose devices ");
+        SetLiveControl(LoseDevicesControl, std::to_wstring(++losses).c_str());
+        ASSERT_TRUE(WaitUntil([&] { return Count("lose devices ") > before; }))
+            << "the stand-in did not act on the control";
+    }
+
+    // Waits for this many more refreshes of the program (the poll runs every 250 ms). A window
+    // that keeps asking for paints starves the poll, whose timer comes after paints.
+    void WaitForPolls(int polls) {
+        const int start = Count(Poll);
+        ASSERT_TRUE(WaitUntil([&] { return Count(Poll) >= start + polls; }))
+            << "the poll stopped; " << Count(ReticlePaint) << " paints of the reticle window";
+    }
+
+    // After a loss: a second factory and swap chain, "Rainbow" again, the reticle shown, and a
+    // new frame from the second swap chain that is the rasterized reticle.
+    void ExpectRebuiltAndShown() {
+        EXPECT_TRUE(WaitUntil([&] { return Count("factory ") == 2 && Count("swapchain ") == 2; }))
+            << Count("factory ") << " factories, " << Count("swapchain ") << " swap chains";
+        EXPECT_TRUE(WaitForTitle(ReticleWindow(), L"Quorvel | Rainbow"));
+        EXPECT_TRUE(WaitUntil([] { return IsWindowVisible(ReticleWindow()) != FALSE; }));
+        const Frame frame = WaitForFrame(recording, firstFrame);
+        EXPECT_EQ(frame.swapChain, 2u);
+        EXPECT_TRUE(frame.words == rainbow) << "the new frame is not the rasterized reticle";
+    }
+
+    Recording recording;
+    Process game;
+    Process instance;
+    HWND other = nullptr;
+    std::vector<std::uint16_t> rainbow;
+    unsigned firstFrame = 0;
+    int losses = 0;
+};
+
+TEST_F(DeviceLoss, LossWithTheGameInFrontHidesTheReticleUntilTheRetryRebuilds) {
+    StartOverTheGame();
+    ASSERT_EQ(Count("factory "), 1);
+
+    LoseDevices();
+    EXPECT_TRUE(WaitForTitle(ReticleWindow(), L"Quorvel | Display unavailable"));
+    EXPECT_FALSE(IsWindowVisible(ReticleWindow()));
+    ExpectRebuiltAndShown();
+
+    // The loss reached the program as a paint of the reticle window, whose check found the
+    // device lost; the rebuild came after that.
+    const std::vector<std::string> log = Events(recording, "");
+    const long lose = Find(log, "lose devices ");
+    const long paint = Find(log, ReticlePaint, lose);
+    const long lost = Find(log, FirstDeviceLost, paint);
+    const long factory = Find(log, "factory ", lost);
+    const long device = Find(log, "device 2 ", factory);
+    ASSERT_NE(lose, -1);
+    ASSERT_NE(paint, -1) << "no paint after the loss";
+    ASSERT_NE(lost, -1) << "no check that found the device lost after the paint";
+    ASSERT_NE(device, -1) << "no new factory and device after the check";
+    EXPECT_EQ(Find(log, "factory ", lose), factory) << "a rebuild before the loss was found";
+    // By the program's own clock, which the stand-in read at the check and at the new device:
+    // not before the retry, 3000 ms after the failure.
+    EXPECT_GE(TickOf(log[device]) - TickOf(log[lost]), static_cast<long long>(GraphicsRetryDelayMs))
+        << log[lost] << " / " << log[device];
+
+    // No paint loop: from the loss to well after the rebuild, the paint of the loss and the
+    // one of the show after the rebuild, with room for one more.
+    ASSERT_NO_FATAL_FAILURE(WaitForPolls(8));
+    int paints = 0;
+    for (const std::string& line : Events(recording, "")) {
+        if (line.rfind("lose devices ", 0) == 0) paints = 0;
+        if (line.rfind(ReticlePaint, 0) == 0) ++paints;
+    }
+    EXPECT_GE(paints, 2);
+    EXPECT_LE(paints, 3) << "the reticle window keeps being painted";
+    EXPECT_EQ(Count(FirstDeviceLost), 1);
+}
+
+TEST_F(DeviceLoss, LossWhileTheGameIsBehindIsFoundAtThePaintAfterTheGameReturns) {
+    StartOverTheGame();
+    other = OpenOtherProgramWindow(1500, 700, 300, 200);
+    SetForegroundWindow(other);
+    PumpMessages();
+    ASSERT_TRUE(WaitForTitle(ReticleWindow(), L"Quorvel | Waiting for Overwatch"));
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == other; }))
+        << "the other window is not in front";
+    ASSERT_FALSE(IsWindowVisible(ReticleWindow()));
+    const int paints = Count(ReticlePaint);
+    const int checks = Count(Check);
+
+    // Windows paints no hidden window: nothing changes while the game is behind.
+    LoseDevices();
+    ASSERT_NO_FATAL_FAILURE(WaitForPolls(6));
+    PumpMessages();
+    EXPECT_EQ(WindowTitle(ReticleWindow()), L"Quorvel | Waiting for Overwatch");
+    EXPECT_FALSE(IsWindowVisible(ReticleWindow()));
+    EXPECT_EQ(Count(ReticlePaint), paints) << "the hidden reticle window was painted";
+    EXPECT_EQ(Count(Check), checks) << "the device was checked while the game was behind";
+    EXPECT_EQ(Count("factory "), 1);
+
+    // The show over the returning game brings the paint that finds the loss.
+    SetForegroundWindow(StandInGameWindow());
+    PumpMessages();
+    ASSERT_TRUE(WaitUntil([] { return GetForegroundWindow() == StandInGameWindow(); }))
+        << "the game did not come back";
+    EXPECT_TRUE(WaitUntil([&] { return Count(FirstDeviceLost) == 1; }))
+        << "the paint after the show did not find the lost device";
+    ExpectRebuiltAndShown();
+
+    const std::vector<std::string> log = Events(recording, "");
+    const long lose = Find(log, "lose devices ");
+    const long paint = Find(log, ReticlePaint, lose);
+    ASSERT_NE(paint, -1);
+    EXPECT_EQ(Find(log, Check, lose), paint + 1) << "the check is not the paint's";
+    EXPECT_EQ(Find(log, Check, lose), Find(log, FirstDeviceLost, lose));
+}
+
+// Only a paint checks the device: the steady poll never does, and a paint with a sound device
+// checks it once and leaves the pipeline, the reticle and the tray as they were.
+TEST_F(DeviceLoss, SteadyPollsCheckNothingAndAPaintWithASoundDeviceChangesNothing) {
+    StartOverTheGame();
+    ASSERT_NO_FATAL_FAILURE(WaitForPolls(2));  // the start-up's show and its paint are over
+    const int checks = Count(Check);
+    const int paints = Count(ReticlePaint);
+    ASSERT_NO_FATAL_FAILURE(WaitForPolls(8));
+    EXPECT_EQ(Count(Check), checks) << "the steady poll checked the device";
+    EXPECT_EQ(Count(ReticlePaint), paints);
+
+    RedrawWindow(ReticleWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+    EXPECT_TRUE(WaitUntil([&] { return Count(ReticlePaint) == paints + 1; }))
+        << "the program took no paint";
+    EXPECT_TRUE(WaitUntil([&] { return Count("checkdevicestate 1 -> valid") == checks + 1; }));
+    ASSERT_NO_FATAL_FAILURE(WaitForPolls(8));
+    EXPECT_EQ(Count(ReticlePaint), paints + 1) << "the reticle window keeps being painted";
+    EXPECT_EQ(Count(Check), checks + 1);
+    EXPECT_EQ(Count("factory "), 1) << "a paint with a sound device rebuilt";
+    EXPECT_EQ(Count("swapchain "), 1);
+    EXPECT_EQ(WindowTitle(ReticleWindow()), L"Quorvel | Rainbow");
+    EXPECT_TRUE(IsWindowVisible(ReticleWindow()));
+}
+
+}  // namespace

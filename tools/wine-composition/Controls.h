@@ -18,7 +18,9 @@
 //                                         private bytes and GUI objects), present and commit;
 //                                         also one per DXGI factory made ("factory": the
 //                                         program makes one per pipeline build) and per
-//                                         GetBuffer ("getbuffer": one per image upload)
+//                                         GetBuffer ("getbuffer": one per image upload);
+//                                         the lines of the sync marker (SyncMarker.h) and of
+//                                         the figures on request (FiguresOnRequest.h)
 #pragma once
 
 #include <windows.h>

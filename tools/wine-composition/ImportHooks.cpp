@@ -2,8 +2,8 @@
 //
 // Loading: the program imports DCompositionCreateDevice, so this DLL is loaded with it. Its
 // DllMain only rewrites the program's import entries for the DXGI factory functions (and, for
-// the platform faults, those of PlatformFaults.h), and installs the sync marker's hook on the
-// loading thread (SyncMarker.h); the first
+// the platform faults, those of PlatformFaults.h), and installs the hooks of the sync marker
+// and the figures on request on the loading thread (SyncMarker.h, FiguresOnRequest.h); the first
 // factory made through them patches the function table that Wine's factories share, and the one
 // its outputs share, outside the loader lock. The patched output description reports HDR10
 // only while the HDR control of that output is set. Each factory made is logged: the program
@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "tools/wine-composition/Controls.h"
+#include "tools/wine-composition/FiguresOnRequest.h"
 #include "tools/wine-composition/ImportTable.h"
 #include "tools/wine-composition/PlatformFaults.h"
 #include "tools/wine-composition/SwapChain.h"
@@ -133,6 +134,8 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     HookImport(program, "CreateDXGIFactory2", reinterpret_cast<void*>(&CreateFactory2Hook),
                reinterpret_cast<void**>(&originalCreateFactory2));
     InstallPlatformFaults();
-    InstallSyncMarker();  // loaded with the program, so this is its main thread
+    // Loaded with the program, so this is its main thread.
+    InstallSyncMarker();
+    InstallFiguresOnRequest();
     return TRUE;
 }

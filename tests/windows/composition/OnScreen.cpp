@@ -15,6 +15,7 @@
 #include "app/Ids.h"
 #include "overlay/OverlayGeometry.h"
 #include "overlay/ReticleRaster.h"
+#include "tools/wine-composition/SyncMarker.h"
 
 std::wstring CompositionRunFolder() { return BinaryDir() + L"\\composition-run"; }
 
@@ -126,6 +127,33 @@ std::vector<std::string> Events(const Recording& recording, const char* prefix) 
 
 int CountEvents(const Recording& recording, const char* prefix) {
     return static_cast<int>(Events(recording, prefix).size());
+}
+
+bool SyncProgram(const Recording& recording) {
+    static const UINT marker = RegisterWindowMessageW(SyncMarkerMessageName);
+    static unsigned long long sent = 0;
+    for (int round = 0; round < 2; ++round) {
+        HWND manager = ManagerWindow();
+        if (manager == nullptr) return false;
+        const unsigned long long number = ++sent;
+        if (!PostMessageW(manager, marker, static_cast<WPARAM>(number), 0)) return false;
+        const std::string line = "sync " + std::to_string(number);
+        if (!WaitUntil([&] {
+                const std::vector<std::string> syncs = Events(recording, "sync ");
+                return !syncs.empty() && syncs.back() == line;
+            }))
+            return false;
+    }
+    return true;
+}
+
+ProcessUsage UsageInLogLine(const std::string& line) {
+    ProcessUsage usage;
+    const std::size_t at = line.find(" handles ");
+    if (at != std::string::npos)
+        std::sscanf(line.c_str() + at, " handles %lu private %llu", &usage.handles,
+                    &usage.privateBytes);
+    return usage;
 }
 
 std::vector<std::uint16_t> ExpectedFrame(int screenWidth, int screenHeight, float hdrScale,

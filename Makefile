@@ -41,7 +41,8 @@ run: windows host
 	tools/run-demo
 
 # Bursts of starts, commands, foreground flips and 2000 rebuilds, with handle and memory figures;
-# ten minutes of the model run with a fresh seed.
+# a long flood of messages from another program and ten minutes of the model run, both with a
+# fresh seed.
 soak: windows
 	QUORVEL_SOAK=1 ctest --preset windows -L soak --verbose
 

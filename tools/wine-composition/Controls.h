@@ -24,7 +24,9 @@
 //                                         valid|lost tick <ms>"), per loss ("lose devices") and
 //                                         per WM_PAINT the program takes from its queue
 //                                         ("paint <window class>"); tick is the process's
-//                                         GetTickCount64, the clock the program times with
+//                                         GetTickCount64, the clock the program times with;
+//                                         the lines of the sync marker (SyncMarker.h) and of
+//                                         the figures on request (FiguresOnRequest.h)
 //   QUORVEL_COMPOSITION_LOSE_DEVICES=VALUE
 //        through the live control file: each new non-empty VALUE loses every composition
 //        device and swap chain made so far, at once, as a driver update or GPU reset does

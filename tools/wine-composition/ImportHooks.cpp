@@ -2,8 +2,9 @@
 //
 // Loading: the program imports DCompositionCreateDevice, so this DLL is loaded with it. Its
 // DllMain only rewrites the program's import entries for the DXGI factory functions (and, for
-// the platform faults, those of PlatformFaults.h), and installs the sync marker's and the paint
-// log's hooks on the loading thread (SyncMarker.h, PaintLog.h); the first
+// the platform faults, those of PlatformFaults.h), and installs the hooks of the sync marker,
+// the paint log and the figures on request on the loading thread (SyncMarker.h, PaintLog.h,
+// FiguresOnRequest.h); the first
 // factory made through them patches the function table that Wine's factories share, and the one
 // its outputs share, outside the loader lock. The patched output description reports HDR10
 // only while the HDR control of that output is set. Each factory made is logged: the program
@@ -15,6 +16,7 @@
 #include <cstring>
 
 #include "tools/wine-composition/Controls.h"
+#include "tools/wine-composition/FiguresOnRequest.h"
 #include "tools/wine-composition/ImportTable.h"
 #include "tools/wine-composition/PaintLog.h"
 #include "tools/wine-composition/PlatformFaults.h"
@@ -134,7 +136,9 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     HookImport(program, "CreateDXGIFactory2", reinterpret_cast<void*>(&CreateFactory2Hook),
                reinterpret_cast<void**>(&originalCreateFactory2));
     InstallPlatformFaults();
-    InstallSyncMarker();  // loaded with the program, so this is its main thread
+    // Loaded with the program, so this is its main thread.
+    InstallSyncMarker();
     InstallPaintLog();
+    InstallFiguresOnRequest();
     return TRUE;
 }

@@ -151,6 +151,25 @@ bool WaitForSync(const Recording& recording, HWND window) {
     });
 }
 
+bool SyncProgram(const Recording& recording) {
+    // Twice: what the program posted to itself while handling the first marker comes before the
+    // second.
+    for (int round = 0; round < 2; ++round) {
+        HWND manager = ManagerWindow();
+        if (manager == nullptr || !WaitForSync(recording, manager)) return false;
+    }
+    return true;
+}
+
+ProcessUsage UsageInLogLine(const std::string& line) {
+    ProcessUsage usage;
+    const std::size_t at = line.find(" handles ");
+    if (at != std::string::npos)
+        std::sscanf(line.c_str() + at, " handles %lu private %llu", &usage.handles,
+                    &usage.privateBytes);
+    return usage;
+}
+
 std::vector<std::uint16_t> ExpectedFrame(int screenWidth, int screenHeight, float hdrScale,
                                          bool deepBlack) {
     std::ifstream file(std::filesystem::path(SourceDir() + L"\\resources\\reticle.rgba"),

@@ -49,6 +49,20 @@ int CountEvents(const Recording& recording, const char* prefix);
 // until the event log shows it taken: everything posted to that thread before it is handled.
 bool WaitForSync(const Recording& recording, HWND window);
 
+// Posts the stand-in's sync marker to the program's manager window and waits until the log
+// shows it taken: everything posted before it has been handled then. Twice over, so what the
+// program posted to itself meanwhile is handled too. False when no marker came back.
+bool SyncProgram(const Recording& recording);
+
+// The process's handle count and private bytes from a log line of the stand-in that carries
+// them ("swapchain ... handles H private P ...", "figures handles H private P ..."); Wine
+// reports these for the calling process only, so the stand-in measures them inside it.
+struct ProcessUsage {
+    unsigned long handles = 0;  // 0 when the line has none
+    unsigned long long privateBytes = 0;
+};
+ProcessUsage UsageInLogLine(const std::string& line);
+
 // What the program must upload for this screen, scale and mode.
 std::vector<std::uint16_t> ExpectedFrame(int screenWidth, int screenHeight, float hdrScale,
                                          bool deepBlack);

@@ -21,23 +21,6 @@ constexpr int Rainbow = 101, DeepBlack = 102, SwitchColor = 103, ToggleWings = 1
               ShowWings = 105, HideWings = 106;
 constexpr WPARAM DisplaySettleTimer = 1;
 
-// The process's handle count and private bytes when the stand-in made a swap chain, from its
-// log line ("swapchain N ... handles H private P"): Wine reports these for the calling process
-// only.
-struct Usage {
-    unsigned long handles = 0;
-    unsigned long long privateBytes = 0;
-};
-
-Usage UsageAt(const std::string& swapChainEvent) {
-    Usage usage;
-    const std::size_t at = swapChainEvent.find(" handles ");
-    if (at != std::string::npos)
-        std::sscanf(swapChainEvent.c_str() + at, " handles %lu private %llu", &usage.handles,
-                    &usage.privateBytes);
-    return usage;
-}
-
 class Reliability : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -185,8 +168,8 @@ TEST_F(Reliability, TwoThousandRebuildsLeaveHandlesAndMemoryFlat) {
 
     const std::vector<std::string> swapChains = Events(recording, "swapchain ");
     ASSERT_EQ(swapChains.size(), static_cast<std::size_t>(1 + warmUp + rebuilds));
-    const Usage before = UsageAt(swapChains[warmUp]);
-    const Usage after = UsageAt(swapChains.back());
+    const ProcessUsage before = UsageInLogLine(swapChains[warmUp]);
+    const ProcessUsage after = UsageInLogLine(swapChains.back());
     std::printf("%d rebuilds after %d to warm up, %llu ms: handles %lu -> %lu, private bytes "
                 "%llu -> %llu\n",
                 rebuilds, warmUp, elapsed, before.handles, after.handles, before.privateBytes,

@@ -1,5 +1,7 @@
 # make        build build/windows/quorvel.exe
-# make test   build everything and run the host and Wine tests
+# make test   make lint, then build everything and run the host and Wine tests
+# make lint   the format check and clang-tidy (tools/lint)
+# make format format every source file of ours (tools/format-tree)
 # make dist   build/dist/quorvel-VERSION-win64.zip and build/dist/SHA256SUMS
 # make bench  the rasterizer beside stb_image_resize, and quorvel.exe's steady-state cost
 #             under Wine (calls per poll, CPU time beside a bare 250 ms timer)
@@ -7,7 +9,7 @@
 # make soak   the long reliability runs (about 30 minutes)
 # Each installs what is missing from Debian's packages first (tools/install-deps).
 
-.PHONY: all deps windows host test test-host test-windows dist bench run soak clean
+.PHONY: all deps windows host lint format test test-host test-windows dist bench run soak clean
 
 all: windows
 
@@ -22,7 +24,16 @@ host: deps
 	cmake --preset host >/dev/null
 	cmake --build --preset host
 
-test: test-host test-windows
+# clang-tidy reads each build's compile_commands.json, which configuring writes.
+lint: deps
+	cmake --preset windows >/dev/null
+	cmake --preset host >/dev/null
+	tools/lint
+
+format: deps
+	tools/format-tree
+
+test: lint test-host test-windows
 
 test-host: host
 	ctest --preset host

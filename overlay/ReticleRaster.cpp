@@ -44,7 +44,7 @@ struct VisibleColumns {
 };
 
 SourceSpan SpanOf(int outputIndex, int halfN, double scale) {
-    SourceSpan span;
+    SourceSpan span;  // NOLINT(cppcoreguidelines-pro-type-member-init): all four are set below
     span.begin = static_cast<double>(outputIndex - halfN) * scale + 128.0;
     span.end = scale + span.begin;
     // Clamped to the image before the conversion, which changes no visit: nothing lies beyond.
@@ -166,7 +166,8 @@ void RasterizeReticle(const std::uint8_t* image, int overlaySize, int referenceW
         return;
     }
 
-    Raster raster;
+    // Every field is set below; zeroing the two tables first would be work thrown away.
+    Raster raster;  // NOLINT(cppcoreguidelines-pro-type-member-init)
     raster.image = image;
     raster.halfN = overlaySize / 2;
     raster.scale = 4.0 / (referenceWidth / 1920.0);

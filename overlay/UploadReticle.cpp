@@ -37,12 +37,15 @@ HRESULT UploadCurrentImage() {
     // recorded as a failed upload (E_INVALIDARG), like a failed platform call.
     if (side <= 0) return E_INVALIDARG;
     const std::size_t words = static_cast<std::size_t>(side) * side * WordsPerPixel;
+    // calloc answers a failed allocation with null, which the upload records; new would throw,
+    // and the program uses no exceptions.
+    // NOLINTNEXTLINE(cppcoreguidelines-no-malloc)
     auto* pixels = static_cast<std::uint16_t*>(std::calloc(words, sizeof(std::uint16_t)));
     if (pixels == nullptr) return E_OUTOFMEMORY;  // recorded as a failed upload too
     RasterizeReticle(AppState.reticlePixels, side, AppState.referenceWidth, AppState.hdrScale,
                      AppState.deepBlack, pixels);
     const HRESULT status = CopyToSwapChain(pixels, side);
-    std::free(pixels);
+    std::free(pixels);  // NOLINT(cppcoreguidelines-no-malloc): the calloc above
     return status;
 }
 

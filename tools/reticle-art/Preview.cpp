@@ -13,7 +13,7 @@ constexpr std::uint8_t CheckerDark = 0x38;
 
 std::vector<std::uint8_t> CheckerboardPreview(const std::vector<std::uint8_t>& image, int side,
                                               int factor) {
-    auto outSide = static_cast<std::size_t>(side * factor);
+    auto outSide = static_cast<std::size_t>(side) * static_cast<std::size_t>(factor);
     std::vector<std::uint8_t> out(outSide * outSide * 3);
     for (std::size_t oy = 0; oy < outSide; ++oy) {
         for (std::size_t ox = 0; ox < outSide; ++ox) {

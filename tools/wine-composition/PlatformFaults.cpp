@@ -517,6 +517,9 @@ struct Hook {
     void** real;
 };
 
+// Kept as written: the formatter takes the macro's braces for a block and mangles the casts, and
+// would break the two-column table into one hook a line.
+// clang-format off
 #define QUORVEL_HOOK(function) \
     {#function, reinterpret_cast<void*>(&Hook##function), reinterpret_cast<void**>(&real##function)}
 
@@ -540,6 +543,7 @@ const Hook Hooks[] = {
     QUORVEL_HOOK(GetWindowThreadProcessId), QUORVEL_HOOK(AllowSetForegroundWindow),
     QUORVEL_HOOK(ChangeWindowMessageFilterEx),
 };
+// clang-format on
 
 #undef QUORVEL_HOOK
 

@@ -12,6 +12,9 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
+// Kept as written, one stub a line in the order and spelling of the interfaces' headers: the
+// formatter would spread the long ones over four lines each.
+// clang-format off
 struct StubIDXGIFactory2 : IDXGIFactory2 {
     // IDXGIObject
     HRESULT STDMETHODCALLTYPE SetPrivateData(REFGUID guid, UINT data_size, const void *data) override { return E_NOTIMPL; }
@@ -233,5 +236,6 @@ struct StubIDCompositionVisual : IDCompositionVisual {
     HRESULT STDMETHODCALLTYPE RemoveAllVisuals() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetCompositeMode(DCOMPOSITION_COMPOSITE_MODE) override { return E_NOTIMPL; }
 };
+// clang-format on
 
 #pragma GCC diagnostic pop

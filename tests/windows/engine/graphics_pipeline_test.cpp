@@ -418,6 +418,8 @@ AdapterSetup AdapterWith(std::vector<OutputSetup> outputs, HRESULT enumFailure =
 }
 
 TEST_F(Pipeline, TheFirstAdapterWithAnOutputOnTheGameMonitorIsUsed) {
+    // Kept as written: the formatter would give every field of a case a line of its own.
+    // clang-format off
     const AdapterCase cases[] = {
         {"two adapters list the monitor",
          {AdapterWith({OutputOn(nullptr, Hdr10, 400.0f)}), AdapterWith({OutputOn(nullptr)})},
@@ -441,6 +443,7 @@ TEST_F(Pipeline, TheFirstAdapterWithAnOutputOnTheGameMonitorIsUsed) {
          {AdapterWith({FailingDesc(), OutputOn(nullptr, Hdr10, 600.0f)})}, S_OK, "adapter 0",
          D3D_DRIVER_TYPE_UNKNOWN, 6.0f, 1},
     };
+    // clang-format on
     for (const AdapterCase& c : cases) {
         SCOPED_TRACE(c.what);
         ResetEngine();

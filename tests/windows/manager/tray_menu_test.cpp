@@ -31,6 +31,8 @@ struct MenuCase {
     std::vector<Item> items;
 };
 
+// Kept as written: the formatter would give every field and every item a line of its own.
+// clang-format off
 const MenuCase menuCases[] = {
     {"Rainbow", false, 1.0f, false, true, true,
      {{101, L"Rainbow", true}, {102, L"Deep Black", false}, Separator,
@@ -53,6 +55,7 @@ const MenuCase menuCases[] = {
       {103, L"Switch color\tCtrl+Alt+W", false}, {104, L"Show wings", false}, Separator,
       {107, L"Exit", false}}},
 };
+// clang-format on
 
 using TrayMenuTest = ManagerFixture;
 

@@ -86,7 +86,9 @@ Kind PickKind(Random& random) {
 // A low word that is no command id; now and then a value a 16-bit reading would take for one.
 WPARAM ForeignCommandParameter(Random& random) {
     WORD low;
-    do low = static_cast<WORD>(random.Next()); while (IsCommandId(low));
+    do {
+        low = static_cast<WORD>(random.Next());
+    } while (IsCommandId(low));
     const std::uint64_t high = random.Next() & ~0xFFFFull;
     return static_cast<WPARAM>(high | low);
 }
@@ -100,7 +102,9 @@ WPARAM ForeignHotkeyParameter(Random& random) {
         break;
     case 1: low = random.Below(2) == 0 ? static_cast<std::uint32_t>(-1) : static_cast<std::uint32_t>(-2); break;
     default:
-        do low = static_cast<std::uint32_t>(random.Next()); while (IsCommandId(low));
+        do {
+            low = static_cast<std::uint32_t>(random.Next());
+        } while (IsCommandId(low));
     }
     return static_cast<WPARAM>((random.Next() & ~0xFFFFFFFFull) | low);
 }
@@ -122,7 +126,9 @@ LPARAM TrayMouseParameter(Random& random) {
     for (LPARAM click : MenuClicks) opensMenu = opensMenu || click == message;
     if (!opensMenu && random.Below(2) == 0) return message;
     std::uint64_t high;
-    do high = random.Next() & ~0xFFFFull; while (high == 0);
+    do {
+        high = random.Next() & ~0xFFFFull;
+    } while (high == 0);
     return static_cast<LPARAM>(high | static_cast<std::uint64_t>(message));
 }
 
@@ -214,8 +220,9 @@ protected:
         case ForeignHotkey: post(manager, WM_HOTKEY, ForeignHotkeyParameter(random), anyLParam); break;
         case ForeignTimer: {
             UINT_PTR id;
-            do id = static_cast<UINT_PTR>(random.Next() >> random.Below(64));
-            while (id == DisplaySettleTimer || id == PollTimer);
+            do {
+                id = static_cast<UINT_PTR>(random.Next() >> random.Below(64));
+            } while (id == DisplaySettleTimer || id == PollTimer);
             post(manager, WM_TIMER, id, 0);
             break;
         }

@@ -170,8 +170,9 @@ std::vector<std::wstring> FrameFiles(const std::wstring& folder) {
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW((folder + L"\\frame-*.raw").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return names;
-    do names.push_back(folder + L"\\" + found.cFileName);
-    while (FindNextFileW(search, &found));
+    do {
+        names.push_back(folder + L"\\" + found.cFileName);
+    } while (FindNextFileW(search, &found));
     FindClose(search);
     return names;
 }

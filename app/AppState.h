@@ -4,8 +4,8 @@
 
 #include <windows.h>
 #include <d3d11.h>
-#include <dxgi1_2.h>
 #include <dcomp.h>
+#include <dxgi1_2.h>
 #include <wrl/client.h>
 
 struct AppStateRecord {
@@ -30,16 +30,16 @@ struct AppStateRecord {
     bool colorHotkeyRegistered = false;  // Ctrl+Alt+W
     bool hideHotkeyRegistered = false;   // Ctrl+Alt+H
     HWINEVENTHOOK foregroundHook = nullptr;
-    bool hidden = false;      // the user hid the wings; every run starts shown
-    bool gameActive = false;  // the last refresh found the game in front and usable
-    HRESULT graphicsStatus = S_OK;          // last build or upload; negative is a failure
-    HMONITOR currentMonitor = nullptr;      // null makes the next refresh with the game rebuild
-    int referenceWidth = 0;                 // M of currentMonitor, in pixels
-    ULONGLONG retryAfterTick = 0;           // GetTickCount64 time of the next retry of a failure
-    int overlaySize = 0;                    // side of the reticle window and swap chain
-    bool contentUploaded = false;           // the image was uploaded (or tried) for this pipeline
-    bool trayIconAdded = false;     // the shell's last answer says our icon is in the tray
-    ULONGLONG trayRetryAfterTick = 0;  // GetTickCount64 time of the next try to get it there
+    bool hidden = false;                // the user hid the wings; every run starts shown
+    bool gameActive = false;            // the last refresh found the game in front and usable
+    HRESULT graphicsStatus = S_OK;      // last build or upload; negative is a failure
+    HMONITOR currentMonitor = nullptr;  // null makes the next refresh with the game rebuild
+    int referenceWidth = 0;             // M of currentMonitor, in pixels
+    ULONGLONG retryAfterTick = 0;       // GetTickCount64 time of the next retry of a failure
+    int overlaySize = 0;                // side of the reticle window and swap chain
+    bool contentUploaded = false;       // the image was uploaded (or tried) for this pipeline
+    bool trayIconAdded = false;         // the shell's last answer says our icon is in the tray
+    ULONGLONG trayRetryAfterTick = 0;   // GetTickCount64 time of the next try to get it there
 };
 
 extern AppStateRecord AppState;

@@ -13,8 +13,10 @@ const wchar_t* CommandLineTail(const wchar_t* commandLine) {
     const wchar_t* p = commandLine;
     bool quoted = false;
     for (; *p != L'\0'; ++p) {
-        if (*p == L'"') quoted = !quoted;
-        else if (!quoted && IsSeparator(*p)) break;
+        if (*p == L'"')
+            quoted = !quoted;
+        else if (!quoted && IsSeparator(*p))
+            break;
     }
     while (IsSeparator(*p)) ++p;
     return p;

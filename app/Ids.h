@@ -10,7 +10,7 @@ constexpr int CmdToggleWings = 104;  // hide the wings if shown, show them if hi
 constexpr int CmdShowWings = 105;
 constexpr int CmdHideWings = 106;
 constexpr int CmdExit = 107;
-constexpr int CmdShowMenu = 108;     // a later start without a known verb opens the tray menu
+constexpr int CmdShowMenu = 108;  // a later start without a known verb opens the tray menu
 
 // Private messages of the manager window (WM_APP is 0x8000).
 constexpr unsigned WM_TRAYICON = 0x8000 + 1;            // the tray icon's callback

@@ -69,8 +69,7 @@ void BecomePerMonitorDpiAware() {
         GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext");
     if (found == nullptr) return;
     // Through the generic function type, which GCC accepts as a cast between any two.
-    const auto setAwareness =
-        reinterpret_cast<SetAwarenessFn>(reinterpret_cast<void (*)()>(found));
+    const auto setAwareness = reinterpret_cast<SetAwarenessFn>(reinterpret_cast<void (*)()>(found));
     setAwareness(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
 }
 
@@ -131,8 +130,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         CreateHiddenWindow(instance, WS_EX_TOOLWINDOW, ManagerClassName, ManagerWindowTitle);
     AppState.reticleWindow =
         CreateHiddenWindow(instance, ReticleExStyle, ReticleClassName, ReticleWindowTitle);
-    if (AppState.managerWindow == nullptr || AppState.reticleWindow == nullptr)
-        return ExitNoWindow;
+    if (AppState.managerWindow == nullptr || AppState.reticleWindow == nullptr) return ExitNoWindow;
 
     // An instance running as administrator would otherwise not hear a later start or a new
     // taskbar: User Interface Privilege Isolation drops those messages when they come from a

@@ -6,7 +6,6 @@
 
 LRESULT CALLBACK ManagerWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ReticleWndProc(HWND hwnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
-void CALLBACK OnForegroundEvent(HWINEVENTHOOK hWinEventHook, DWORD event, HWND hwnd,
-                                LONG idObject, LONG idChild, DWORD idEventThread,
-                                DWORD dwmsEventTime);
+void CALLBACK OnForegroundEvent(HWINEVENTHOOK hWinEventHook, DWORD event, HWND hwnd, LONG idObject,
+                                LONG idChild, DWORD idEventThread, DWORD dwmsEventTime);
 void ExecuteCommand(int commandId);

@@ -5,8 +5,8 @@ namespace {
 bool IsHdr(float hdrScale) { return hdrScale > 1.0f; }
 }  // namespace
 
-const wchar_t* StatusText(bool hidden, bool gameActive, std::int32_t graphicsStatus,
-                          bool deepBlack, float hdrScale) {
+const wchar_t* StatusText(bool hidden, bool gameActive, std::int32_t graphicsStatus, bool deepBlack,
+                          float hdrScale) {
     if (hidden) return L"Hidden";
     if (!gameActive) return L"Waiting for Overwatch";
     if (graphicsStatus < 0) return L"Display unavailable";

@@ -5,8 +5,8 @@
 
 // "Hidden", "Waiting for Overwatch", "Display unavailable", "Deep Black", "HDR Rainbow" or
 // "Rainbow": the first rule that holds, in that order. graphicsStatus is an HRESULT.
-const wchar_t* StatusText(bool hidden, bool gameActive, std::int32_t graphicsStatus,
-                          bool deepBlack, float hdrScale);
+const wchar_t* StatusText(bool hidden, bool gameActive, std::int32_t graphicsStatus, bool deepBlack,
+                          float hdrScale);
 
 // Menu item CmdRainbow: "HDR Rainbow" while the output is HDR (hdrScale > 1.0), else "Rainbow".
 const wchar_t* RainbowItemText(float hdrScale);

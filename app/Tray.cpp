@@ -33,9 +33,9 @@ void UpdateTrayIcon(DWORD dwMessage) {
     icon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     icon.uCallbackMessage = WM_TRAYICON;
     icon.hIcon = AppState.trayIcon;
-    const wchar_t* status = StatusText(AppState.hidden, AppState.gameActive,
-                                       AppState.graphicsStatus, AppState.deepBlack,
-                                       AppState.hdrScale);
+    const wchar_t* status =
+        StatusText(AppState.hidden, AppState.gameActive, AppState.graphicsStatus,
+                   AppState.deepBlack, AppState.hdrScale);
     std::swprintf(icon.szTip, sizeof icon.szTip / sizeof icon.szTip[0], TooltipFormat, status);
     SetWindowTextW(AppState.reticleWindow, icon.szTip);
     const BOOL done = Shell_NotifyIconW(dwMessage, &icon);

@@ -52,9 +52,9 @@ const Image& BenchImage() {
     static const Image image = [] {
         std::ifstream file(QUORVEL_SOURCE_DIR "/resources/reticle.rgba", std::ios::binary);
         Image committed((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        const bool usable = committed.size() == ReticleImageBytes &&
-                            std::any_of(committed.begin(), committed.end(),
-                                        [](std::uint8_t b) { return b != 0; });
+        const bool usable =
+            committed.size() == ReticleImageBytes &&
+            std::any_of(committed.begin(), committed.end(), [](std::uint8_t b) { return b != 0; });
         std::fprintf(stderr, "image: %s\n",
                      usable ? "resources/reticle.rgba" : "stand-in (the committed one is blank)");
         return usable ? committed : StandInImage();
@@ -82,10 +82,9 @@ void StbBoxResize(benchmark::State& state) {
     const int n = OverlaySizeFor(static_cast<int>(state.range(0)));
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(n) * n * 4);
     for (auto _ : state) {
-        const int ok = stbir_resize_uint8_generic(
-            image.data(), Side, Side, Side * 4, pixels.data(),
-            n, n, n * 4, 4, 3, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_BOX, STBIR_COLORSPACE_SRGB,
-            nullptr);
+        const int ok = stbir_resize_uint8_generic(image.data(), Side, Side, Side * 4, pixels.data(),
+                                                  n, n, n * 4, 4, 3, 0, STBIR_EDGE_CLAMP,
+                                                  STBIR_FILTER_BOX, STBIR_COLORSPACE_SRGB, nullptr);
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(pixels.data());
         benchmark::ClobberMemory();

@@ -52,15 +52,14 @@ HRESULT CreateDevice(IDXGIAdapter1* adapter) {
     const D3D_DRIVER_TYPE driverType =
         adapter != nullptr ? D3D_DRIVER_TYPE_UNKNOWN : D3D_DRIVER_TYPE_HARDWARE;
     const HRESULT status =
-        D3D11CreateDevice(adapter, driverType, nullptr, DeviceFlags, nullptr, 0,
-                          D3D11_SDK_VERSION, &AppState.d3dDevice, nullptr, &AppState.d3dContext);
+        D3D11CreateDevice(adapter, driverType, nullptr, DeviceFlags, nullptr, 0, D3D11_SDK_VERSION,
+                          &AppState.d3dDevice, nullptr, &AppState.d3dContext);
     if (SUCCEEDED(status)) return status;
     AppState.hdrScale = 1.0f;
     AppState.d3dDevice.Reset();
     AppState.d3dContext.Reset();
     return D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_WARP, nullptr, DeviceFlags, nullptr, 0,
-                             D3D11_SDK_VERSION, &AppState.d3dDevice, nullptr,
-                             &AppState.d3dContext);
+                             D3D11_SDK_VERSION, &AppState.d3dDevice, nullptr, &AppState.d3dContext);
 }
 
 // Two half-float buffers of the overlay's size, premultiplied, for composition only.
@@ -78,8 +77,8 @@ HRESULT CreateSwapChain(IDXGIFactory2* factory) {
     description.SwapEffect = DXGI_SWAP_EFFECT_FLIP_SEQUENTIAL;
     description.AlphaMode = DXGI_ALPHA_MODE_PREMULTIPLIED;
     description.Flags = 0;
-    return factory->CreateSwapChainForComposition(AppState.d3dDevice.Get(), &description,
-                                                  nullptr, &AppState.swapChain);
+    return factory->CreateSwapChainForComposition(AppState.d3dDevice.Get(), &description, nullptr,
+                                                  &AppState.swapChain);
 }
 
 // Target on the reticle window (above its other content), one visual showing the swap chain,
@@ -126,8 +125,7 @@ HRESULT CreatePipeline() {
 
 }  // namespace
 
-void BuildGraphics(HMONITOR monitor, int referenceWidth, int halfSize, int originX,
-                   int originY) {
+void BuildGraphics(HMONITOR monitor, int referenceWidth, int halfSize, int originX, int originY) {
     ShowWindow(AppState.reticleWindow, SW_HIDE);
     ReleaseGraphics();
     AppState.currentMonitor = monitor;

@@ -4,9 +4,9 @@
 #include <windows.h>
 
 struct ForegroundGame {
-    bool active = false;      // the game is in front, usable, and its monitor is known
-    RECT clientRect = {};     // right and bottom are the client width and height
-    POINT centre = {};        // middle of the client area, in screen coordinates
+    bool active = false;   // the game is in front, usable, and its monitor is known
+    RECT clientRect = {};  // right and bottom are the client width and height
+    POINT centre = {};     // middle of the client area, in screen coordinates
     HMONITOR monitor = nullptr;
     MONITORINFO monitorInfo = {sizeof(MONITORINFO), {}, {}, 0};  // rcMonitor is used
 };

@@ -1,7 +1,7 @@
 #include "overlay/HdrBrightness.h"
 
 namespace {
-constexpr float SdrWhiteNits = 80.0f;           // 1.0 in scRGB
+constexpr float SdrWhiteNits = 80.0f;            // 1.0 in scRGB
 constexpr float UnknownPeakTargetNits = 320.0f;  // for outputs that report 80 or less, or NaN
 constexpr float HighestTargetNits = 480.0f;      // 6.0 in scRGB
 constexpr float PeakShare = 0.8f;                // headroom below the reported peak

@@ -20,6 +20,5 @@ bool ReticleCanBeShown(std::int32_t graphicsStatus, bool hasVisual, int clientWi
 
 bool ReticleAlreadyInPlace(bool visible, bool force, int left, int top, int right, int originX,
                            int originY, int overlaySize) {
-    return visible && !force && left == originX && top == originY &&
-           right - originX == overlaySize;
+    return visible && !force && left == originX && top == originY && right - originX == overlaySize;
 }

@@ -50,8 +50,8 @@ void RefreshOverlay(bool force, bool resetMonitor) {
     }
 
     const RECT& monitorRect = game.monitorInfo.rcMonitor;
-    const int referenceWidth = ReferenceWidth(monitorRect.right - monitorRect.left,
-                                              monitorRect.bottom - monitorRect.top);
+    const int referenceWidth =
+        ReferenceWidth(monitorRect.right - monitorRect.left, monitorRect.bottom - monitorRect.top);
     const int halfSize = OverlayHalfSize(referenceWidth);
     const int originX = game.centre.x - halfSize;
     const int originY = game.centre.y - halfSize;

@@ -14,7 +14,7 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-constexpr UINT WordsPerPixel = 4;                                   // red, green, blue, alpha
+constexpr UINT WordsPerPixel = 4;                                      // red, green, blue, alpha
 constexpr UINT BytesPerPixel = WordsPerPixel * sizeof(std::uint16_t);  // R16G16B16A16_FLOAT
 
 // Copies the rasterised image into the back buffer, presents and commits; the HRESULT of the

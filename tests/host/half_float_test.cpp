@@ -18,10 +18,10 @@ struct EncodeCase {
 const EncodeCase encodeCases[] = {
     {0.0, 0x0000},
     {std::nextafter(0x1p-25f, 0.0f), 0x0000},  // the float just below 2^-25
-    {0x1p-25, 0x0001},                       // a tie between 0 and 2^-24: up, not to even
+    {0x1p-25, 0x0001},                         // a tie between 0 and 2^-24: up, not to even
     {0x1p-24, 0x0001},
     {1.5 * 0x1p-24, 0x0002},
-    {2.5 * 0x1p-24, 0x0003},  // a tie between two subnormals: up, not to the even 0x0002
+    {2.5 * 0x1p-24, 0x0003},     // a tie between two subnormals: up, not to the even 0x0002
     {1023.5 * 0x1p-24, 0x0400},  // just below 2^-14, rounds up to the smallest normal
     {0x1p-14, 0x0400},
     {0.5, 0x3800},
@@ -121,8 +121,8 @@ void SweepFloats(std::uint32_t first, std::uint32_t last) {
         tiesOffEven += expected != IeeeHalfBits(bits);
         const std::uint16_t actual = EncodeHalf(std::bit_cast<float>(bits));
         if (actual != expected && ++failures <= 10) {
-            ADD_FAILURE() << std::hexfloat << std::bit_cast<float>(bits) << " gives 0x"
-                          << std::hex << actual << ", expected 0x" << expected;
+            ADD_FAILURE() << std::hexfloat << std::bit_cast<float>(bits) << " gives 0x" << std::hex
+                          << actual << ", expected 0x" << expected;
         }
         if (bits == last) break;
     }

@@ -50,8 +50,8 @@ TEST(PipelineDecisions, RebuildWhenMonitorOrWidthChangedOrRetryDue) {
         SCOPED_TRACE(c.what);
         tickReads = 0;
         EXPECT_EQ(PipelineNeedsRebuild(c.monitor, c.referenceWidth, c.currentMonitor,
-                                       c.currentReferenceWidth, c.graphicsStatus,
-                                       c.retryAfterTick, ReadClock),
+                                       c.currentReferenceWidth, c.graphicsStatus, c.retryAfterTick,
+                                       ReadClock),
                   c.rebuild);
         EXPECT_EQ(tickReads, c.readsClock ? 1 : 0);
     }
@@ -85,9 +85,9 @@ const ShowCase showCases[] = {
 TEST(PipelineDecisions, ShownOnlyOverAHealthyPipelineThatFits) {
     for (const ShowCase& c : showCases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ReticleCanBeShown(c.graphicsStatus, c.hasVisual, c.clientWidth, c.clientHeight,
-                                    64),
-                  c.shown);
+        EXPECT_EQ(
+            ReticleCanBeShown(c.graphicsStatus, c.hasVisual, c.clientWidth, c.clientHeight, 64),
+            c.shown);
     }
 }
 

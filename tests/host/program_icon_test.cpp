@@ -113,8 +113,8 @@ TEST(ProgramIcon, IsA96By96RgbaPngWithColourAndResolutionChunks) {
 
     // The colour chunks count only before the image data; a time stamp would break
     // reproducibility.
-    auto firstData = std::find_if(chunks.begin(), chunks.end(),
-                                  [](const Chunk& c) { return c.type == "IDAT"; });
+    auto firstData =
+        std::find_if(chunks.begin(), chunks.end(), [](const Chunk& c) { return c.type == "IDAT"; });
     for (const char* type : {"sRGB", "gAMA", "pHYs"})
         EXPECT_LT(Find(chunks, type), &*firstData) << type;
     EXPECT_EQ(Find(chunks, "tIME"), nullptr);
@@ -123,14 +123,14 @@ TEST(ProgramIcon, IsA96By96RgbaPngWithColourAndResolutionChunks) {
 TEST(ProgramIcon, GroupDirectoryPointsAtThePng) {
     std::vector<std::uint8_t> group = ReadSourceFile("resources/quorvel-icon.grp");
     ASSERT_EQ(group.size(), 20u);
-    EXPECT_EQ(LittleEndian(group, 0, 2), 0u);   // reserved
-    EXPECT_EQ(LittleEndian(group, 2, 2), 1u);   // type: icon
-    EXPECT_EQ(LittleEndian(group, 4, 2), 1u);   // one entry
-    EXPECT_EQ(group[6], 96);                    // width
-    EXPECT_EQ(group[7], 96);                    // height
-    EXPECT_EQ(group[8], 0);                     // colour count
-    EXPECT_EQ(group[9], 0);                     // reserved
-    EXPECT_EQ(LittleEndian(group, 10, 2), 1u);  // planes
+    EXPECT_EQ(LittleEndian(group, 0, 2), 0u);    // reserved
+    EXPECT_EQ(LittleEndian(group, 2, 2), 1u);    // type: icon
+    EXPECT_EQ(LittleEndian(group, 4, 2), 1u);    // one entry
+    EXPECT_EQ(group[6], 96);                     // width
+    EXPECT_EQ(group[7], 96);                     // height
+    EXPECT_EQ(group[8], 0);                      // colour count
+    EXPECT_EQ(group[9], 0);                      // reserved
+    EXPECT_EQ(LittleEndian(group, 10, 2), 1u);   // planes
     EXPECT_EQ(LittleEndian(group, 12, 2), 32u);  // bits per pixel
     EXPECT_EQ(LittleEndian(group, 14, 4), Png().size());
     EXPECT_EQ(LittleEndian(group, 18, 2), 1u);  // RT_ICON id

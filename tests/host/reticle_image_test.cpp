@@ -31,7 +31,9 @@ using Rgb = std::array<std::uint8_t, 3>;
 constexpr Rgb Black = {0, 0, 0};
 constexpr Rgb DotColor = {95, 255, 58};
 Rgb Color(int x, int y) { return {Channel(x, y, 0), Channel(x, y, 1), Channel(x, y, 2)}; }
-int BrightestChannel(int x, int y) { return std::max({Channel(x, y, 0), Channel(x, y, 1), Channel(x, y, 2)}); }
+int BrightestChannel(int x, int y) {
+    return std::max({Channel(x, y, 0), Channel(x, y, 1), Channel(x, y, 2)});
+}
 
 // Every test but the size test indexes the image; a wrong size stops them here.
 class ReticleImage : public ::testing::Test {
@@ -70,9 +72,7 @@ constexpr int LeftWingColumns[2] = {0, 117};
 constexpr int DotColumns[2] = {118, 137};
 constexpr int RightWingColumns[2] = {138, 255};
 
-TEST(ReticleImageFile, HoldsExactly256By256RgbaPixels) {
-    EXPECT_EQ(Image().size(), 262144u);
-}
+TEST(ReticleImageFile, HoldsExactly256By256RgbaPixels) { EXPECT_EQ(Image().size(), 262144u); }
 
 TEST_F(ReticleImage, EveryAlphaIsA64SampleCoverageValue) {
     for (int y = 0; y < Side; ++y)
@@ -83,8 +83,7 @@ TEST_F(ReticleImage, EveryAlphaIsA64SampleCoverageValue) {
 TEST_F(ReticleImage, TransparentPixelsAreAllZero) {
     for (int y = 0; y < Side; ++y)
         for (int x = 0; x < Side; ++x)
-            ASSERT_TRUE(Alpha(x, y) != 0 || Color(x, y) == Black)
-                << "pixel " << x << ", " << y;
+            ASSERT_TRUE(Alpha(x, y) != 0 || Color(x, y) == Black) << "pixel " << x << ", " << y;
 }
 
 TEST_F(ReticleImage, NothingOutsideTheMotifBox) {
@@ -127,8 +126,7 @@ TEST_F(ReticleImage, DotIsADiscOfOneColour) {
     EXPECT_EQ(blockSum, 4076);
     for (int y = 0; y < Side; ++y)
         for (int x = DotColumns[0]; x <= DotColumns[1]; ++x)
-            ASSERT_TRUE(Alpha(x, y) == 0 || Color(x, y) == DotColor)
-                << "pixel " << x << ", " << y;
+            ASSERT_TRUE(Alpha(x, y) == 0 || Color(x, y) == DotColor) << "pixel " << x << ", " << y;
 }
 
 // Straight alpha: an edge pixel has the full colour of its angle, not one darkened by its
@@ -180,11 +178,11 @@ const SamplePixel samplePixels[] = {
     {128, 100, {0, 0, 0, 0}},        // between the dot and the wing tips
     {127, 127, {95, 255, 58, 255}},  // dot
     {128, 128, {95, 255, 58, 255}},
-    {122, 127, {95, 255, 58, 92}},   // left edge of the dot
-    {133, 128, {95, 255, 58, 128}},  // right edge of the dot
-    {61, 128, {46, 252, 231, 255}},  // left wing, its leftmost part
-    {57, 128, {46, 252, 231, 96}},   // outer edge there
-    {84, 86, {57, 255, 178, 255}},   // left wing, top
+    {122, 127, {95, 255, 58, 92}},     // left edge of the dot
+    {133, 128, {95, 255, 58, 128}},    // right edge of the dot
+    {61, 128, {46, 252, 231, 255}},    // left wing, its leftmost part
+    {57, 128, {46, 252, 231, 96}},     // outer edge there
+    {84, 86, {57, 255, 178, 255}},     // left wing, top
     {100, 90, {170, 218, 116, 255}},   // left wing, upper arm
     {111, 103, {255, 189, 72, 255}},   // left wing, upper tip
     {84, 168, {217, 255, 75, 255}},    // left wing, bottom
@@ -203,9 +201,8 @@ TEST_F(ReticleImage, SamplePixelsWithinThreeLevels) {
         int deviation = 0;
         for (int c = 0; c < 4; ++c)
             deviation = std::max(deviation, std::abs(Channel(s.x, s.y, c) - s.rgba[c]));
-        std::printf("sample (%d, %d): %d %d %d %d, %d levels off\n", s.x, s.y,
-                    Channel(s.x, s.y, 0), Channel(s.x, s.y, 1), Channel(s.x, s.y, 2),
-                    Alpha(s.x, s.y), deviation);
+        std::printf("sample (%d, %d): %d %d %d %d, %d levels off\n", s.x, s.y, Channel(s.x, s.y, 0),
+                    Channel(s.x, s.y, 1), Channel(s.x, s.y, 2), Alpha(s.x, s.y), deviation);
         EXPECT_LE(deviation, 3) << "pixel " << s.x << ", " << s.y;
     }
 }
@@ -223,8 +220,10 @@ TEST_F(ReticleImage, SummaryFiguresWithinTolerance) {
     double leftArea = Area(LeftWingColumns[0], LeftWingColumns[1]);
     double rightArea = Area(RightWingColumns[0], RightWingColumns[1]);
     double dotArea = Area(DotColumns[0], DotColumns[1]);
-    std::printf("non-transparent %d, opaque %d, left wing area %.2f, right wing area %.2f, "
-                "dot area %.2f\n", covered, opaque, leftArea, rightArea, dotArea);
+    std::printf(
+        "non-transparent %d, opaque %d, left wing area %.2f, right wing area %.2f, "
+        "dot area %.2f\n",
+        covered, opaque, leftArea, rightArea, dotArea);
     EXPECT_NEAR(covered, 3046, 3046 * 0.01);
     EXPECT_NEAR(opaque, 2230, 2230 * 0.01);
     EXPECT_NEAR(leftArea, 1272.4, 1272.4 * 0.005);

@@ -201,9 +201,9 @@ struct RasterSize {
 // The monitor sizes of interest, the extremes, and sizes that do not match their reference
 // width (wider than the image, odd, more than one strip of columns).
 const RasterSize rasterSizes[] = {
-    {36, 1024}, {44, 1280}, {46, 1365}, {64, 1920}, {86, 2560}, {128, 3840}, {256, 7680},
-    {512, 15360}, {2, 1}, {4, 100}, {114, 3440}, {70, 1920}, {7, 1920}, {300, 1920},
-    {258, 7600},
+    {36, 1024},  {44, 1280},  {46, 1365},   {64, 1920},  {86, 2560},
+    {128, 3840}, {256, 7680}, {512, 15360}, {2, 1},      {4, 100},
+    {114, 3440}, {70, 1920},  {7, 1920},    {300, 1920}, {258, 7600},
 };
 
 const float hdrScales[] = {1.0f, 0.9f, 2.7f, 6.0f};
@@ -213,9 +213,9 @@ void ExpectSameAsPlainRaster(const Image& image) {
         for (const float scale : hdrScales) {
             for (const bool black : {false, true}) {
                 if (black && scale != 1.0f) continue;  // the scale does not reach Deep Black
-                SCOPED_TRACE(testing::Message() << "N " << size.overlaySize << " M "
-                                                << size.referenceWidth << " scale " << scale
-                                                << " black " << black);
+                SCOPED_TRACE(testing::Message()
+                             << "N " << size.overlaySize << " M " << size.referenceWidth
+                             << " scale " << scale << " black " << black);
                 EXPECT_TRUE(SamePixels(
                     Rasterize(image, size.overlaySize, size.referenceWidth, scale, black),
                     PlainRaster(image, size.overlaySize, size.referenceWidth, scale, black),

@@ -42,11 +42,10 @@ const StatusCase statusCases[] = {
 
 TEST(StatusText, FirstRuleThatHoldsWins) {
     for (const StatusCase& c : statusCases) {
-        SCOPED_TRACE(testing::Message() << "hidden " << c.hidden << " game " << c.gameActive
-                                        << " status " << c.graphicsStatus << " black "
-                                        << c.deepBlack << " scale " << c.hdrScale);
-        EXPECT_STREQ(StatusText(c.hidden, c.gameActive, c.graphicsStatus, c.deepBlack,
-                                c.hdrScale),
+        SCOPED_TRACE(testing::Message()
+                     << "hidden " << c.hidden << " game " << c.gameActive << " status "
+                     << c.graphicsStatus << " black " << c.deepBlack << " scale " << c.hdrScale);
+        EXPECT_STREQ(StatusText(c.hidden, c.gameActive, c.graphicsStatus, c.deepBlack, c.hdrScale),
                      c.status);
     }
 }

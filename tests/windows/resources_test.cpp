@@ -19,13 +19,14 @@ constexpr WORD UsEnglish = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);  // 103
 
 std::vector<std::uint8_t> ReadSourceFile(const wchar_t* relativePath) {
     std::wstring path = SourceDir() + L"\\" + relativePath;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {};
     std::vector<std::uint8_t> bytes(GetFileSize(file, nullptr));
     DWORD read = 0;
-    if (!bytes.empty() && (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read,
-                                     nullptr) || read != bytes.size()))
+    if (!bytes.empty() &&
+        (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+         read != bytes.size()))
         bytes.clear();
     CloseHandle(file);
     return bytes;
@@ -87,8 +88,8 @@ TEST_F(ProgramResources, IconGroupPointsAtThePngIcon) {
     ASSERT_FALSE(png.empty());
     std::vector<std::uint8_t> group = Resource(RT_GROUP_ICON, ProgramIconResource);
     ASSERT_EQ(group.size(), 20u);
-    EXPECT_EQ(LittleEndian(group, 2, 2), 1u);   // an icon directory
-    EXPECT_EQ(LittleEndian(group, 4, 2), 1u);   // with one entry
+    EXPECT_EQ(LittleEndian(group, 2, 2), 1u);  // an icon directory
+    EXPECT_EQ(LittleEndian(group, 4, 2), 1u);  // with one entry
     EXPECT_EQ(group[6], 96);
     EXPECT_EQ(group[7], 96);
     EXPECT_EQ(LittleEndian(group, 12, 2), 32u);  // bits per pixel
@@ -98,8 +99,7 @@ TEST_F(ProgramResources, IconGroupPointsAtThePngIcon) {
     EXPECT_EQ(LookupIconIdFromDirectoryEx(group.data(), TRUE, 96, 96, LR_DEFAULTCOLOR), 1);
 
     std::vector<std::uint8_t> icon = Resource(RT_ICON, 1);
-    EXPECT_TRUE(icon == png) << "RT_ICON 1 has " << icon.size() << " bytes, the PNG "
-                             << png.size();
+    EXPECT_TRUE(icon == png) << "RT_ICON 1 has " << icon.size() << " bytes, the PNG " << png.size();
 }
 
 TEST_F(ProgramResources, IconLoadsAsStartUpLoadsIt) {
@@ -123,8 +123,11 @@ TEST_F(ProgramResources, EveryResourceIsUsEnglishOnly) {
         int id;
     };
     const Entry entries[] = {
-        {RT_RCDATA, ReticleImageResource}, {RT_GROUP_ICON, ProgramIconResource},
-        {RT_ICON, 1}, {RT_VERSION, 1}, {RT_MANIFEST, 1},
+        {RT_RCDATA, ReticleImageResource},
+        {RT_GROUP_ICON, ProgramIconResource},
+        {RT_ICON, 1},
+        {RT_VERSION, 1},
+        {RT_MANIFEST, 1},
     };
     for (const Entry& e : entries)
         EXPECT_EQ(Languages(e.type, e.id), std::vector<WORD>{UsEnglish})

@@ -39,15 +39,15 @@ void PutLittleEndian(std::vector<std::uint8_t>* out, std::uint32_t value, int by
 // An icon directory as an RT_GROUP_ICON resource holds it: one 96 x 96, 32-bit entry.
 std::vector<std::uint8_t> IconGroup(std::uint32_t imageBytes) {
     std::vector<std::uint8_t> group;
-    PutLittleEndian(&group, 0, 2);  // reserved
-    PutLittleEndian(&group, 1, 2);  // type: icon
-    PutLittleEndian(&group, 1, 2);  // one entry
+    PutLittleEndian(&group, 0, 2);                              // reserved
+    PutLittleEndian(&group, 1, 2);                              // type: icon
+    PutLittleEndian(&group, 1, 2);                              // one entry
     group.push_back(static_cast<std::uint8_t>(IconView.side));  // width
     group.push_back(static_cast<std::uint8_t>(IconView.side));  // height
-    group.push_back(0);             // colour count: not a palette image
-    group.push_back(0);             // reserved
-    PutLittleEndian(&group, 1, 2);  // planes
-    PutLittleEndian(&group, 32, 2);  // bits per pixel
+    group.push_back(0);                                         // colour count: not a palette image
+    group.push_back(0);                                         // reserved
+    PutLittleEndian(&group, 1, 2);                              // planes
+    PutLittleEndian(&group, 32, 2);                             // bits per pixel
     PutLittleEndian(&group, imageBytes, 4);
     PutLittleEndian(&group, IconImageId, 2);
     return group;
@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
     std::string previewPath = argv[2];
 
     std::vector<std::uint8_t> reticle = RasterizeMotif(ReticleView);
-    std::vector<std::uint8_t> icon = EncodePng(RasterizeMotif(IconView), IconView.side,
-                                               IconView.side, 4);
+    std::vector<std::uint8_t> icon =
+        EncodePng(RasterizeMotif(IconView), IconView.side, IconView.side, 4);
     int previewSide = ReticleView.side * PreviewFactor;
     std::vector<std::uint8_t> preview = EncodePng(
         CheckerboardPreview(reticle, ReticleView.side, PreviewFactor), previewSide, previewSide, 3);
@@ -73,9 +73,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "reticle-art: PNG encoding failed\n");
         return 1;
     }
-    bool ok = WriteFile(dir + "/reticle.rgba", reticle) &&
-              WriteFile(dir + "/quorvel-icon.png", icon) &&
-              WriteFile(dir + "/quorvel-icon.grp", IconGroup(static_cast<std::uint32_t>(icon.size()))) &&
-              WriteFile(previewPath, preview);
+    bool ok =
+        WriteFile(dir + "/reticle.rgba", reticle) && WriteFile(dir + "/quorvel-icon.png", icon) &&
+        WriteFile(dir + "/quorvel-icon.grp", IconGroup(static_cast<std::uint32_t>(icon.size()))) &&
+        WriteFile(previewPath, preview);
     return ok ? 0 : 1;
 }

@@ -31,8 +31,8 @@ bool Encode(png_structp png, png_infop info, std::vector<std::uint8_t>* out,
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
 
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+                 channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
     png_set_gAMA_fixed(png, info, GammaOneOver2_2);
     png_set_pHYs(png, info, PixelsPerMetre96Dpi, PixelsPerMetre96Dpi, PNG_RESOLUTION_METER);
@@ -46,8 +46,8 @@ bool Encode(png_structp png, png_infop info, std::vector<std::uint8_t>* out,
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodePng(const std::vector<std::uint8_t>& pixels, int width,
-                                    int height, int channels) {
+std::vector<std::uint8_t> EncodePng(const std::vector<std::uint8_t>& pixels, int width, int height,
+                                    int channels) {
     std::vector<std::uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return out;

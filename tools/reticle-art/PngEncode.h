@@ -7,5 +7,5 @@
 
 // pixels: height rows of width * channels bytes, channels 3 (RGB) or 4 (RGBA, straight alpha).
 // Returns the PNG file, or an empty vector if libpng failed.
-std::vector<std::uint8_t> EncodePng(const std::vector<std::uint8_t>& pixels, int width,
-                                    int height, int channels);
+std::vector<std::uint8_t> EncodePng(const std::vector<std::uint8_t>& pixels, int width, int height,
+                                    int channels);

@@ -36,8 +36,8 @@ std::vector<std::uint8_t> RasterizeMotif(MotifView view) {
             auto shape = ReticleShape::Dot;
             for (auto s : {ReticleShape::LeftWing, ReticleShape::RightWing})
                 if (covered[static_cast<int>(s)] > covered[static_cast<int>(shape)]) shape = s;
-            Rgb color = ShapeColor(shape, MotifCoordinate(view, x + 0.5),
-                                   MotifCoordinate(view, y + 0.5));
+            Rgb color =
+                ShapeColor(shape, MotifCoordinate(view, x + 0.5), MotifCoordinate(view, y + 0.5));
             std::uint8_t* pixel = &pixels[(static_cast<std::size_t>(y) * side + x) * 4];
             pixel[0] = color[0];
             pixel[1] = color[1];

@@ -9,10 +9,10 @@ namespace {
 // (171, 128), so every right-wing question is asked of the mirrored point on the left.
 constexpr double LeftWingCenterX = 85.0;
 constexpr double WingCenterY = 128.0;
-constexpr double MirrorSum = 256.0;         // x and 256 - x mirror each other in x = 128
-constexpr double WingFirstAngle = 38.0;     // the band's angular extent; the radii of the end
-constexpr double WingLastAngle = 322.0;     //   rows hold from 38 to 40 and from 320 to 322
-constexpr double WingCutX = 113.6;          // the tips are cut off by this vertical line
+constexpr double MirrorSum = 256.0;      // x and 256 - x mirror each other in x = 128
+constexpr double WingFirstAngle = 38.0;  // the band's angular extent; the radii of the end
+constexpr double WingLastAngle = 322.0;  //   rows hold from 38 to 40 and from 320 to 322
+constexpr double WingCutX = 113.6;       // the tips are cut off by this vertical line
 constexpr double TableFirstAngle = 40.0;
 constexpr double TableStep = 5.0;
 
@@ -104,9 +104,7 @@ TablePosition PositionOf(double angle) {
     return {row, steps - static_cast<double>(row)};
 }
 
-double Lerp(double a, double b, double t) {
-    return a + (b - a) * t;
-}
+double Lerp(double a, double b, double t) { return a + (b - a) * t; }
 
 // Angle of (dx, dy) in degrees, 0 <= angle < 360, turning from +x towards +y.
 double AngleOf(double dx, double dy) {
@@ -157,16 +155,14 @@ ReticleShape ShapeAt(double x, double y) {
 
 Rgb ShapeColor(ReticleShape shape, double x, double y) {
     switch (shape) {
-    case ReticleShape::Dot:
-        return DotColor;
+    case ReticleShape::Dot: return DotColor;
     case ReticleShape::LeftWing:
         return WingColor(&WingRow::left, AngleOf(x - LeftWingCenterX, y - WingCenterY));
     case ReticleShape::RightWing:
         // Measured from -x around (171, 128): the angle of the mirrored point on the left.
         return WingColor(&WingRow::right,
                          AngleOf(MirrorSum - x - LeftWingCenterX, y - WingCenterY));
-    case ReticleShape::None:
-        break;
+    case ReticleShape::None: break;
     }
     return {0, 0, 0};
 }

@@ -45,8 +45,8 @@ std::string WriteRaw(const std::string& path, const std::vector<std::uint16_t>& 
 
 int main(int argc, char** argv) {
     PreviewOptions options;
-    const std::string problem = ParsePreviewOptions(
-        argc, argv, QUORVEL_SOURCE_DIR "/resources/reticle.rgba", options);
+    const std::string problem =
+        ParsePreviewOptions(argc, argv, QUORVEL_SOURCE_DIR "/resources/reticle.rgba", options);
     if (!problem.empty()) {
         std::fprintf(stderr, "reticle-preview: %s\n%s", problem.c_str(), PreviewUsage);
         return 2;

@@ -45,8 +45,8 @@ void BackdropColour(Backdrop backdrop, int x, int y, int side, std::uint8_t rgb[
     const double v = static_cast<double>(y) / side;
     const double sky[3] = {30, 38, 56}, ground[3] = {34, 32, 24};
     const double horizon = std::exp(-std::pow((v - 0.58) * 40, 2)) * 18;
-    const std::uint32_t hash = (static_cast<std::uint32_t>(x) * 73856093u) ^
-                               (static_cast<std::uint32_t>(y) * 19349663u);
+    const std::uint32_t hash =
+        (static_cast<std::uint32_t>(x) * 73856093u) ^ (static_cast<std::uint32_t>(y) * 19349663u);
     const double grain = static_cast<double>((hash >> 7) % 7) - 3;
     for (int k = 0; k < 3; ++k) {
         const double base = v < 0.58 ? sky[k] + (ground[k] - sky[k]) * v / 0.58 : ground[k];
@@ -55,8 +55,8 @@ void BackdropColour(Backdrop backdrop, int x, int y, int side, std::uint8_t rgb[
 }
 
 // The overlay over the backdrop at (x, y) of a 1:1 panel.
-void CompositeAt(const std::uint16_t* pixels, const Layout& layout, Backdrop backdrop, int x,
-                 int y, png_byte* out) {
+void CompositeAt(const std::uint16_t* pixels, const Layout& layout, Backdrop backdrop, int x, int y,
+                 png_byte* out) {
     const auto& linear = SrgbDecodeTable();
     std::uint8_t backdropRgb[3];
     BackdropColour(backdrop, x, y, layout.panel, backdropRgb);
@@ -94,8 +94,7 @@ void FillRow(const std::uint16_t* pixels, const Layout& layout, int row, png_byt
 }
 
 // libpng reports errors by longjmp; only plain data lives in this frame.
-bool WritePng(std::FILE* file, const std::uint16_t* pixels, const Layout& layout,
-              png_byte* row) {
+bool WritePng(std::FILE* file, const std::uint16_t* pixels, const Layout& layout, png_byte* row) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {

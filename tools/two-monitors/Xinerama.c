@@ -1,8 +1,8 @@
 /* A stand-in libXinerama.so.1 for the two-monitor Wine session: one wide X screen reported as
  * two heads, 1920 x 1080 at 0,0 and 2560 x 1440 at 1920,0. Wine lists one monitor per head.
  * A test tool only; built by tools/wine-session into the session's state folder. */
-#include <stdlib.h>
 #include <X11/Xlib.h>
+#include <stdlib.h>
 #include <X11/extensions/Xinerama.h>
 
 Bool XineramaQueryExtension(Display *display, int *eventBase, int *errorBase) {

@@ -16,10 +16,10 @@
 using Microsoft::WRL::ComPtr;
 
 // The headers give these two no identifier of their own.
-__CRT_UUID_DECL(IDCompositionVisual, 0x4d93059d, 0x097b, 0x4651, 0x9a, 0x60, 0xf0, 0xf2, 0x51,
-                0x16, 0xe2, 0xf3)
-__CRT_UUID_DECL(IDCompositionTarget, 0xeacdd04c, 0x117e, 0x4e17, 0x88, 0xf4, 0xd1, 0xb1, 0x2b,
-                0x0e, 0x3d, 0x89)
+__CRT_UUID_DECL(IDCompositionVisual, 0x4d93059d, 0x097b, 0x4651, 0x9a, 0x60, 0xf0, 0xf2, 0x51, 0x16,
+                0xe2, 0xf3)
+__CRT_UUID_DECL(IDCompositionTarget, 0xeacdd04c, 0x117e, 0x4e17, 0x88, 0xf4, 0xd1, 0xb1, 0x2b, 0x0e,
+                0x3d, 0x89)
 
 namespace {
 
@@ -61,10 +61,14 @@ struct Visual : RefCounted<IDCompositionVisual> {
     HRESULT STDMETHODCALLTYPE SetOffsetY(float) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetTransform(IDCompositionTransform*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetTransform(const D2D_MATRIX_3X2_F&) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetTransformParent(IDCompositionVisual*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetTransformParent(IDCompositionVisual*) override {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE SetEffect(IDCompositionEffect*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetBitmapInterpolationMode(
-        DCOMPOSITION_BITMAP_INTERPOLATION_MODE) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE
+    SetBitmapInterpolationMode(DCOMPOSITION_BITMAP_INTERPOLATION_MODE) override {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE SetBorderMode(DCOMPOSITION_BORDER_MODE) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetClip(IDCompositionClip*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetClip(const D2D_RECT_F&) override { return E_NOTIMPL; }
@@ -107,9 +111,9 @@ struct Device : RefCounted<IDCompositionDevice> {
             if (!target->root || !target->root->content) continue;
             ComPtr<IUnknown> found;
             if (FAILED(target->root->content->QueryInterface(StandInSwapChainId, &found))) continue;
-            ShowCommittedFrame(*static_cast<StandInSwapChain*>(
-                                   static_cast<IDXGISwapChain1*>(found.Get())),
-                               target->window);
+            ShowCommittedFrame(
+                *static_cast<StandInSwapChain*>(static_cast<IDXGISwapChain1*>(found.Get())),
+                target->window);
         }
         return S_OK;
     }
@@ -143,7 +147,9 @@ struct Device : RefCounted<IDCompositionDevice> {
         return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE CreateSurface(UINT, UINT, DXGI_FORMAT, DXGI_ALPHA_MODE,
-                                            IDCompositionSurface**) override { return E_NOTIMPL; }
+                                            IDCompositionSurface**) override {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE CreateVirtualSurface(UINT, UINT, DXGI_FORMAT, DXGI_ALPHA_MODE,
                                                    IDCompositionVirtualSurface**) override {
         return E_NOTIMPL;
@@ -171,8 +177,10 @@ struct Device : RefCounted<IDCompositionDevice> {
                                                    IDCompositionTransform**) override {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE CreateTranslateTransform3D(
-        IDCompositionTranslateTransform3D**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE
+    CreateTranslateTransform3D(IDCompositionTranslateTransform3D**) override {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE CreateScaleTransform3D(IDCompositionScaleTransform3D**) override {
         return E_NOTIMPL;
     }
@@ -206,8 +214,8 @@ struct Device : RefCounted<IDCompositionDevice> {
 
 }  // namespace
 
-extern "C" __declspec(dllexport) HRESULT WINAPI DCompositionCreateDevice(IDXGIDevice* dxgiDevice,
-                                                                       REFIID iid, void** device) {
+extern "C" __declspec(dllexport) HRESULT WINAPI
+    DCompositionCreateDevice(IDXGIDevice* dxgiDevice, REFIID iid, void** device) {
     if (device == nullptr) return E_POINTER;
     *device = nullptr;
     const HRESULT injected = InjectedFailure(Step::Device);

@@ -43,9 +43,9 @@ SRWLOCK logLock = SRWLOCK_INIT;
 
 int ReadLiveControl(const wchar_t* path, const wchar_t* name, char* value, std::size_t size) {
     // Delete sharing lets a test replace the file while it is open here.
-    HANDLE file = CreateFileW(path, GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return -1;
     char text[LiveControlFileLimit];
     DWORD length = 0;

@@ -12,7 +12,8 @@
 //        STEP is swapchain, device, target, visual, commit or present; without ":once" every
 //        call of that step fails with HRESULT, with it only the first call after the setting
 //        was (re)made
-//   QUORVEL_COMPOSITION_FRAMES=FOLDER     each committed frame as FOLDER/frame-<n>-swapchain-<s>.raw
+//   QUORVEL_COMPOSITION_FRAMES=FOLDER     each committed frame as
+//   FOLDER/frame-<n>-swapchain-<s>.raw
 //                                         (the N x N x 4 half words, low byte first)
 //   QUORVEL_COMPOSITION_LOG=FILE          one line per swap chain (with the process's handles,
 //                                         private bytes and GUI objects), present and commit;
@@ -66,8 +67,7 @@ constexpr unsigned LiveControlFileLimit = 4096;
 int ReadLiveControl(const wchar_t* path, const wchar_t* name, char* value, std::size_t size);
 
 // Appends prefix and one formatted line to the log file that control names, if it names one.
-void AppendToLog(const wchar_t* control, const char* prefix, const char* format,
-                 va_list arguments);
+void AppendToLog(const wchar_t* control, const char* prefix, const char* format, va_list arguments);
 
 // Appends one line to the event log, if there is one.
 void LogEvent(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -41,8 +41,7 @@ void LoseDevices(const char* setting) {
     ReleaseSRWLockShared(&targetsLock);
 
     std::string devices;
-    for (const LossTarget& target : lost)
-        devices.append(" ").append(std::to_string(target.device));
+    for (const LossTarget& target : lost) devices.append(" ").append(std::to_string(target.device));
     LogEvent("lose devices %s: targets of devices%s", setting,
              devices.empty() ? " (none)" : devices.c_str());
     // What the compositor does: the window needs painting again. Only marked, never sent: the

@@ -108,8 +108,8 @@ HRESULT UpdateLayer(HWND window, const ShownFrame& frame) {
     SIZE size = {frame.width, frame.height};
     POINT origin = {0, 0};
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    BOOL shown = UpdateLayeredWindow(window, screen, nullptr, &size, memory, &origin, 0, &blend,
-                                     ULW_ALPHA);
+    BOOL shown =
+        UpdateLayeredWindow(window, screen, nullptr, &size, memory, &origin, 0, &blend, ULW_ALPHA);
     if (!shown) {
         ResetLayer(window);
         shown = UpdateLayeredWindow(window, screen, nullptr, &size, memory, &origin, 0, &blend,

@@ -30,8 +30,10 @@ namespace {
 
 using CreateFactoryFn = HRESULT(WINAPI*)(REFIID, void**);
 using CreateFactory2Fn = HRESULT(WINAPI*)(UINT, REFIID, void**);
-using CreateSwapChainForCompositionFn = HRESULT(STDMETHODCALLTYPE*)(
-    IDXGIFactory2*, IUnknown*, const DXGI_SWAP_CHAIN_DESC1*, IDXGIOutput*, IDXGISwapChain1**);
+using CreateSwapChainForCompositionFn = HRESULT(STDMETHODCALLTYPE*)(IDXGIFactory2*, IUnknown*,
+                                                                    const DXGI_SWAP_CHAIN_DESC1*,
+                                                                    IDXGIOutput*,
+                                                                    IDXGISwapChain1**);
 using GetDesc1Fn = HRESULT(STDMETHODCALLTYPE*)(IDXGIOutput6*, DXGI_OUTPUT_DESC1*);
 
 CreateFactoryFn originalCreateFactory = nullptr;
@@ -50,8 +52,7 @@ HRESULT STDMETHODCALLTYPE CreateSwapChainForComposition(IDXGIFactory2* factory, 
         return injected;
     }
     // A Wine that makes composition swap chains itself keeps doing so.
-    const HRESULT hr =
-        originalCreateSwapChain(factory, device, desc, restrictToOutput, swapChain);
+    const HRESULT hr = originalCreateSwapChain(factory, device, desc, restrictToOutput, swapChain);
     if (hr != E_NOTIMPL) return hr;
     return CreateStandInSwapChain(device, desc, swapChain);
 }

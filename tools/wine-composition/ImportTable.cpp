@@ -8,8 +8,9 @@ void WritePointer(void** slot, void* value) {
     FlushInstructionCache(GetCurrentProcess(), slot, sizeof(void*));
 }
 
-void ForEachImport(HMODULE module,
-                   const std::function<void(const char* dll, const char* function, void** slot)>& visit) {
+void ForEachImport(
+    HMODULE module,
+    const std::function<void(const char* dll, const char* function, void** slot)>& visit) {
     auto* base = reinterpret_cast<BYTE*>(module);
     auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
     auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);

@@ -11,5 +11,6 @@ void WritePointer(void** slot, void* value);
 
 // Calls visit(dll, function, slot) for each import of module taken by name; slot is the entry
 // the module calls the function through.
-void ForEachImport(HMODULE module,
-                   const std::function<void(const char* dll, const char* function, void** slot)>& visit);
+void ForEachImport(
+    HMODULE module,
+    const std::function<void(const char* dll, const char* function, void** slot)>& visit);

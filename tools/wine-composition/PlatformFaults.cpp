@@ -67,8 +67,10 @@ std::string Narrow(const wchar_t* text) {
     }
     std::string narrow;
     for (; *text != L'\0'; ++text) {
-        if (*text == L'\t') narrow.append("\\t");  // a menu text's shortcut column
-        else narrow.push_back(static_cast<char>(*text));
+        if (*text == L'\t')
+            narrow.append("\\t");  // a menu text's shortcut column
+        else
+            narrow.push_back(static_cast<char>(*text));
     }
     return narrow;
 }
@@ -293,8 +295,8 @@ HWND WINAPI HookCreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title,
         Log("CreateWindowExW %s -> fault", Narrow(name.c_str()).c_str());
         return Failure<HWND>(nullptr, ERROR_NOT_ENOUGH_MEMORY);  // the desktop heap is used up
     }
-    HWND window = realCreateWindowExW(exStyle, className, title, style, x, y, width, height,
-                                      parent, menu, instance, parameter);
+    HWND window = realCreateWindowExW(exStyle, className, title, style, x, y, width, height, parent,
+                                      menu, instance, parameter);
     Log("CreateWindowExW %s -> %s", Narrow(name.c_str()).c_str(), window ? "window" : "null");
     return window;
 }
@@ -376,8 +378,7 @@ HANDLE WINAPI HookOpenProcess(DWORD access, BOOL inherit, DWORD processId) {
     return realOpenProcess(access, inherit, processId);
 }
 
-BOOL WINAPI HookQueryFullProcessImageNameW(HANDLE process, DWORD flags, LPWSTR path,
-                                           PDWORD size) {
+BOOL WINAPI HookQueryFullProcessImageNameW(HANDLE process, DWORD flags, LPWSTR path, PDWORD size) {
     if (Fails(L"QueryFullProcessImageNameW")) {
         Log("QueryFullProcessImageNameW -> fault");
         return Failure(FALSE, ERROR_GEN_FAILURE);  // the process is on its way out
@@ -594,6 +595,7 @@ void InstallPlatformFaults() {
     if (GetEnvironmentVariableW(L"QUORVEL_PLATFORM_FAULTS", nullptr, 0) == 0 &&
         GetEnvironmentVariableW(L"QUORVEL_PLATFORM_LOG", nullptr, 0) == 0)
         return;
-    ForEachImport(GetModuleHandleW(nullptr),
-                  [](const char*, const char* name, void** slot) { HookProgramImport(name, slot); });
+    ForEachImport(GetModuleHandleW(nullptr), [](const char*, const char* name, void** slot) {
+        HookProgramImport(name, slot);
+    });
 }

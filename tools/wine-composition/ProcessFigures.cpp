@@ -27,8 +27,9 @@ unsigned long CountOwnHandles() {
     std::vector<unsigned char> buffer(1 << 20);
     for (int attempt = 0; attempt < 6; ++attempt) {
         ULONG needed = 0;
-        const NTSTATUS status = NtQuerySystemInformation(
-            SystemHandleInformationClass, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+        const NTSTATUS status =
+            NtQuerySystemInformation(SystemHandleInformationClass, buffer.data(),
+                                     static_cast<ULONG>(buffer.size()), &needed);
         if (status >= 0) {
             const auto* table = reinterpret_cast<const HandleTable*>(buffer.data());
             const ULONG self = GetCurrentProcessId();

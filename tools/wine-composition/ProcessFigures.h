@@ -4,8 +4,8 @@
 #pragma once
 
 struct ProcessFigures {
-    unsigned long handles = 0;             // 0 when unknown
-    unsigned long long privateBytes = 0;   // 0 when unknown
+    unsigned long handles = 0;            // 0 when unknown
+    unsigned long long privateBytes = 0;  // 0 when unknown
     unsigned long gdiObjects = 0;
     unsigned long userObjects = 0;
 };

@@ -29,11 +29,12 @@ HRESULT MakeTexture(ID3D11Device* device, const DXGI_SWAP_CHAIN_DESC1& desc, boo
 
 HRESULT MakeBuffers(StandInSwapChain& chain) {
     for (ComPtr<ID3D11Texture2D>& buffer : chain.buffers) {
-        const HRESULT hr = MakeTexture(chain.device.Get(), chain.desc, false,
-                                       buffer.ReleaseAndGetAddressOf());
+        const HRESULT hr =
+            MakeTexture(chain.device.Get(), chain.desc, false, buffer.ReleaseAndGetAddressOf());
         if (FAILED(hr)) return hr;
     }
-    return MakeTexture(chain.device.Get(), chain.desc, true, chain.staging.ReleaseAndGetAddressOf());
+    return MakeTexture(chain.device.Get(), chain.desc, true,
+                       chain.staging.ReleaseAndGetAddressOf());
 }
 
 }  // namespace
@@ -165,8 +166,7 @@ HRESULT StandInSwapChain::GetFullscreenDesc(DXGI_SWAP_CHAIN_FULLSCREEN_DESC*) { 
 HRESULT StandInSwapChain::GetHwnd(HWND*) { return DXGI_ERROR_INVALID_CALL; }
 HRESULT StandInSwapChain::GetCoreWindow(REFIID, void**) { return DXGI_ERROR_INVALID_CALL; }
 
-HRESULT StandInSwapChain::Present1(UINT syncInterval, UINT flags,
-                                   const DXGI_PRESENT_PARAMETERS*) {
+HRESULT StandInSwapChain::Present1(UINT syncInterval, UINT flags, const DXGI_PRESENT_PARAMETERS*) {
     return Present(syncInterval, flags);
 }
 

@@ -14,7 +14,7 @@ constexpr GUID StandInSwapChainId = {
 
 struct StandInSwapChain : IDXGISwapChain1 {
     LONG references = 1;
-    unsigned serial = 0;  // 1 for the process's first swap chain, 2 for the next, ...
+    unsigned serial = 0;      // 1 for the process's first swap chain, 2 for the next, ...
     LONG lossesAtMaking = 0;  // lost once a device loss comes after it (DeviceLoss.h)
     DXGI_SWAP_CHAIN_DESC1 desc = {};
     ComPtr<ID3D11Device> device;
@@ -42,8 +42,8 @@ struct StandInSwapChain : IDXGISwapChain1 {
     HRESULT STDMETHODCALLTYPE SetFullscreenState(BOOL, IDXGIOutput*) override;
     HRESULT STDMETHODCALLTYPE GetFullscreenState(BOOL* fullscreen, IDXGIOutput** output) override;
     HRESULT STDMETHODCALLTYPE GetDesc(DXGI_SWAP_CHAIN_DESC* out) override;
-    HRESULT STDMETHODCALLTYPE ResizeBuffers(UINT count, UINT width, UINT height,
-                                            DXGI_FORMAT format, UINT flags) override;
+    HRESULT STDMETHODCALLTYPE ResizeBuffers(UINT count, UINT width, UINT height, DXGI_FORMAT format,
+                                            UINT flags) override;
     HRESULT STDMETHODCALLTYPE ResizeTarget(const DXGI_MODE_DESC*) override;
     HRESULT STDMETHODCALLTYPE GetContainingOutput(IDXGIOutput**) override;
     HRESULT STDMETHODCALLTYPE GetFrameStatistics(DXGI_FRAME_STATISTICS*) override;

@@ -3,4 +3,4 @@
 #pragma once
 
 extern const int CreateSwapChainForCompositionSlot;  // in IDXGIFactory2's table
-extern const int OutputGetDesc1Slot;                  // in IDXGIOutput6's table
+extern const int OutputGetDesc1Slot;                 // in IDXGIOutput6's table

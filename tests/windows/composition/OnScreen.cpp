@@ -112,8 +112,9 @@ Frame LatestFrame(const Recording& recording) {
                                   std::istreambuf_iterator<char>());
     latest.words.resize(bytes.size() / 2);
     for (std::size_t i = 0; i < latest.words.size(); ++i)
-        latest.words[i] = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                                     static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+        latest.words[i] =
+            static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                       static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
     return latest;
 }
 
@@ -234,9 +235,8 @@ std::string Describe(const Rgb& colour) {
 
 bool StartWindowedGame(Process& game) {
     game = StartProcess(StandInGameExe(), L"--client 1280x720 --at 100,100");
-    return WaitUntil([] {
-        return StandInGameWindow() != nullptr && IsWindowVisible(StandInGameWindow());
-    });
+    return WaitUntil(
+        [] { return StandInGameWindow() != nullptr && IsWindowVisible(StandInGameWindow()); });
 }
 
 bool StartGameInFront(Process& game) {

@@ -57,8 +57,8 @@ protected:
         recording = StartRecording(L"quorvel-deviceloss");
         SetCompositionControl(L"QUORVEL_PLATFORM_LOG", recording.log.c_str());
         ClearLiveControls();  // the loss control is live: the program starts with none
-        rainbow = ExpectedFrame(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                                1.0f, false);
+        rainbow = ExpectedFrame(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), 1.0f,
+                                false);
         ASSERT_TRUE(StartWindowedGame(game));
     }
 

@@ -24,8 +24,8 @@ namespace {
 // What other programs rely on, written out rather than taken from the program.
 constexpr UINT TrayCallback = WM_APP + 1;
 constexpr UINT ForegroundNotice = WM_APP + 2;
-constexpr int Rainbow = 101, DeepBlack = 102, SwitchColor = 103, ToggleWings = 104,
-              ShowWings = 105, HideWings = 106, ShowMenu = 108;
+constexpr int Rainbow = 101, DeepBlack = 102, SwitchColor = 103, ToggleWings = 104, ShowWings = 105,
+              HideWings = 106, ShowMenu = 108;
 constexpr int FirstCommandId = 101, LastCommandId = 108;
 constexpr UINT_PTR DisplaySettleTimer = 1, PollTimer = 2;
 // Tray callbacks that open the menu, compared as a whole.
@@ -51,11 +51,21 @@ enum Kind {
     ReticleUnknown,     // WM_USER + n or WM_APP + n
     KindCount
 };
-constexpr const char* KindNames[KindCount] = {
-    "WM_COMMAND, no command id", "WM_HOTKEY, no command id", "WM_TIMER, foreign id",
-    "tray callback, no menu click", "foreground notice", "unknown WM_APP", "unknown WM_USER",
-    "TaskbarCreated", "WM_DISPLAYCHANGE", "WM_SETTINGCHANGE (sent)", "WM_DEVICECHANGE",
-    "reticle WM_CLOSE", "reticle WM_SYSCOMMAND", "reticle paint request", "reticle unknown"};
+constexpr const char* KindNames[KindCount] = {"WM_COMMAND, no command id",
+                                              "WM_HOTKEY, no command id",
+                                              "WM_TIMER, foreign id",
+                                              "tray callback, no menu click",
+                                              "foreground notice",
+                                              "unknown WM_APP",
+                                              "unknown WM_USER",
+                                              "TaskbarCreated",
+                                              "WM_DISPLAYCHANGE",
+                                              "WM_SETTINGCHANGE (sent)",
+                                              "WM_DEVICECHANGE",
+                                              "reticle WM_CLOSE",
+                                              "reticle WM_SYSCOMMAND",
+                                              "reticle paint request",
+                                              "reticle unknown"};
 constexpr unsigned KindWeights[KindCount] = {14, 12, 10, 14, 6, 8, 8, 1, 2, 1, 2, 4, 8, 4, 6};
 
 // splitmix64: one stream per batch, so a replay with fewer batches repeats the same ones.
@@ -100,10 +110,11 @@ WPARAM ForeignHotkeyParameter(Random& random) {
         low = static_cast<std::uint32_t>(FirstCommandId + random.Below(8)) |
               ((1 + random.Below(0xFFFF)) << 16);
         break;
-    case 1: low = random.Below(2) == 0 ? static_cast<std::uint32_t>(-1) : static_cast<std::uint32_t>(-2); break;
-    default:
-        do {
-            low = static_cast<std::uint32_t>(random.Next());
+    case 1:
+        low =
+            random.Below(2) == 0 ? static_cast<std::uint32_t>(-1) : static_cast<std::uint32_t>(-2);
+        break;
+    default: do { low = static_cast<std::uint32_t>(random.Next());
         } while (IsCommandId(low));
     }
     return static_cast<WPARAM>((random.Next() & ~0xFFFFFFFFull) | low);
@@ -112,13 +123,11 @@ WPARAM ForeignHotkeyParameter(Random& random) {
 LPARAM TrayMouseParameter(Random& random) {
     // Everything the shell or another program may report, the three menu clicks included: those
     // only with higher bits set, which makes them other values.
-    constexpr LPARAM Messages[] = {WM_MOUSEMOVE,    WM_LBUTTONDOWN, WM_LBUTTONDBLCLK,
-                                   WM_RBUTTONDOWN,  WM_RBUTTONDBLCLK, WM_MBUTTONDOWN,
-                                   WM_MBUTTONUP,    WM_MBUTTONDBLCLK, WM_MOUSEWHEEL,
-                                   WM_XBUTTONDOWN,  WM_XBUTTONUP,   WM_XBUTTONDBLCLK,
-                                   WM_MOUSEHWHEEL,  WM_USER,        WM_USER + 1,
-                                   WM_USER + 2,     WM_USER + 5,    WM_CONTEXTMENU,
-                                   WM_LBUTTONUP,    WM_RBUTTONUP};
+    constexpr LPARAM Messages[] = {
+        WM_MOUSEMOVE,   WM_LBUTTONDOWN,   WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONDBLCLK,
+        WM_MBUTTONDOWN, WM_MBUTTONUP,     WM_MBUTTONDBLCLK, WM_MOUSEWHEEL,  WM_XBUTTONDOWN,
+        WM_XBUTTONUP,   WM_XBUTTONDBLCLK, WM_MOUSEHWHEEL,   WM_USER,        WM_USER + 1,
+        WM_USER + 2,    WM_USER + 5,      WM_CONTEXTMENU,   WM_LBUTTONUP,   WM_RBUTTONUP};
     constexpr unsigned Count = sizeof Messages / sizeof Messages[0];
     const unsigned index = random.Below(Count);
     const LPARAM message = Messages[index];
@@ -150,11 +159,11 @@ struct RealCommand {
     const wchar_t* verb;  // a later start with this verb, or null for a posted WM_COMMAND
     int id;
 };
-constexpr RealCommand RealCommands[] = {
-    {L"--rainbow", Rainbow}, {L"--black", DeepBlack}, {L"--show", ShowWings},
-    {L"--hide", HideWings},  {nullptr, Rainbow},      {nullptr, DeepBlack},
-    {nullptr, SwitchColor},  {nullptr, ToggleWings},  {nullptr, ShowWings},
-    {nullptr, HideWings}};
+constexpr RealCommand RealCommands[] = {{L"--rainbow", Rainbow}, {L"--black", DeepBlack},
+                                        {L"--show", ShowWings},  {L"--hide", HideWings},
+                                        {nullptr, Rainbow},      {nullptr, DeepBlack},
+                                        {nullptr, SwitchColor},  {nullptr, ToggleWings},
+                                        {nullptr, ShowWings},    {nullptr, HideWings}};
 
 void Apply(Expected& expected, int command) {
     switch (command) {
@@ -169,8 +178,9 @@ void Apply(Expected& expected, int command) {
 }
 
 std::wstring ExpectedTitle(const Expected& expected) {
-    return std::wstring(L"Quorvel | ") +
-           (expected.hidden ? L"Hidden" : expected.deepBlack ? L"Deep Black" : L"Rainbow");
+    return std::wstring(L"Quorvel | ") + (expected.hidden      ? L"Hidden"
+                                          : expected.deepBlack ? L"Deep Black"
+                                                               : L"Rainbow");
 }
 
 unsigned long long NumberFromEnvironment(const wchar_t* name, unsigned long long fallback) {
@@ -216,8 +226,12 @@ protected:
         const WPARAM anyWParam = static_cast<WPARAM>(random.Next());
         const LPARAM anyLParam = static_cast<LPARAM>(random.Next());
         switch (kind) {
-        case ForeignCommand: post(manager, WM_COMMAND, ForeignCommandParameter(random), anyLParam); break;
-        case ForeignHotkey: post(manager, WM_HOTKEY, ForeignHotkeyParameter(random), anyLParam); break;
+        case ForeignCommand:
+            post(manager, WM_COMMAND, ForeignCommandParameter(random), anyLParam);
+            break;
+        case ForeignHotkey:
+            post(manager, WM_HOTKEY, ForeignHotkeyParameter(random), anyLParam);
+            break;
         case ForeignTimer: {
             UINT_PTR id;
             do {
@@ -228,8 +242,13 @@ protected:
         }
         case TrayMouse: post(manager, TrayCallback, anyWParam, TrayMouseParameter(random)); break;
         case Foreground: post(manager, ForegroundNotice, anyWParam, anyLParam); break;
-        case UnknownApp: post(manager, UnknownMessage(random, WM_APP + 3, 0xC000 - WM_APP - 3), anyWParam, anyLParam); break;
-        case UnknownUser: post(manager, UnknownMessage(random, WM_USER, WM_APP - WM_USER), anyWParam, anyLParam); break;
+        case UnknownApp:
+            post(manager, UnknownMessage(random, WM_APP + 3, 0xC000 - WM_APP - 3), anyWParam,
+                 anyLParam);
+            break;
+        case UnknownUser:
+            post(manager, UnknownMessage(random, WM_USER, WM_APP - WM_USER), anyWParam, anyLParam);
+            break;
         case TaskbarCreated: post(manager, taskbarCreated, anyWParam, anyLParam); break;
         case DisplayChange:
             for (unsigned i = 3 + random.Below(8); i > 0; --i)
@@ -271,8 +290,9 @@ protected:
             break;
         }
         case ReticleUnknown:
-            post(reticle, random.Below(2) ? UnknownMessage(random, WM_USER, WM_APP - WM_USER)
-                                          : UnknownMessage(random, WM_APP, 0xC000 - WM_APP),
+            post(reticle,
+                 random.Below(2) ? UnknownMessage(random, WM_USER, WM_APP - WM_USER)
+                                 : UnknownMessage(random, WM_APP, 0xC000 - WM_APP),
                  anyWParam, anyLParam);
             break;
         case KindCount: break;
@@ -290,7 +310,8 @@ protected:
         else
             PostMessageW(manager, TrayCallback, 1, MenuClicks[random.Below(3)]);
         ++tally.menuSecondRequests;
-        ASSERT_TRUE(SyncProgram(recording)) << "batch " << batch << ": no answer with the menu open";
+        ASSERT_TRUE(SyncProgram(recording))
+            << "batch " << batch << ": no answer with the menu open";
         CloseMenus(batch);
     }
 
@@ -315,7 +336,8 @@ protected:
             if (GetForegroundWindow() != gameWindow) SetForegroundWindow(gameWindow);
             PumpMessages();
             return GetForegroundWindow() == gameWindow;
-        })) << "batch " << batch << ": the game could not be brought to the front";
+        })) << "batch "
+            << batch << ": the game could not be brought to the front";
     }
 
     // The session's Wine server is watched from outside (run_watching_server.sh): while this
@@ -354,8 +376,9 @@ protected:
         });
         EXPECT_TRUE(placed) << "batch " << batch << ": reticle at (" << rect.left << ", "
                             << rect.top << ")-(" << rect.right << ", " << rect.bottom
-                            << "), visible " << IsWindowVisible(ReticleWindow()) << ", game centre ("
-                            << centre.x << ", " << centre.y << "), side " << side;
+                            << "), visible " << IsWindowVisible(ReticleWindow())
+                            << ", game centre (" << centre.x << ", " << centre.y << "), side "
+                            << side;
         ++placementsChecked;
     }
 
@@ -367,13 +390,14 @@ protected:
     }
 
     // The replay line runs the ctest test named, with what it needs set before it.
-    void Run(const char* replayNeeds, const char* ctestName, unsigned long long seed,
-             int batches, unsigned smallest, unsigned largest) {
+    void Run(const char* replayNeeds, const char* ctestName, unsigned long long seed, int batches,
+             unsigned smallest, unsigned largest) {
         std::printf("flood seed %llu, %d batches of %u to %u picks\n", seed, batches, smallest,
                     largest);
-        std::printf("replay: %sQUORVEL_FLOOD_SEED=%llu QUORVEL_FLOOD_BATCHES=%d ctest --preset "
-                    "windows -R %s\n",
-                    replayNeeds, seed, batches, ctestName);
+        std::printf(
+            "replay: %sQUORVEL_FLOOD_SEED=%llu QUORVEL_FLOOD_BATCHES=%d ctest --preset "
+            "windows -R %s\n",
+            replayNeeds, seed, batches, ctestName);
         std::fflush(stdout);
         const ULONGLONG started = GetTickCount64();
         const int warmUp = batches < 4 ? 1 : batches / 4;  // caches and pools settle first
@@ -395,7 +419,8 @@ protected:
                 FAIL() << "batch " << batch << ": the program did not answer after the flood";
             }
             EXPECT_EQ(InstanceMenu(instance.id), nullptr)
-                << "batch " << batch << ": a menu opened though no message of the flood asks for one";
+                << "batch " << batch
+                << ": a menu opened though no message of the flood asks for one";
             if (random.Below(3) == 0) {
                 SecondMenuRequest(random, batch);
                 if (HasFatalFailure()) return;
@@ -439,10 +464,11 @@ protected:
             total += tally.succeeded[kind];
         }
         std::printf("%-30s %10llu\n", "second menu requests", tally.menuSecondRequests);
-        std::printf("%llu messages in %d batches, %llu ms; after batch %d (warm-up) and batch %d: "
-                    "handles %lu -> %lu, private bytes %llu -> %llu\n",
-                    total, batches, elapsed, warmUp, batches, before.handles, after.handles,
-                    before.privateBytes, after.privateBytes);
+        std::printf(
+            "%llu messages in %d batches, %llu ms; after batch %d (warm-up) and batch %d: "
+            "handles %lu -> %lu, private bytes %llu -> %llu\n",
+            total, batches, elapsed, warmUp, batches, before.handles, after.handles,
+            before.privateBytes, after.privateBytes);
 
         ASSERT_GT(placementsChecked, 0) << "no batch ended with the reticle shown";
         ASSERT_GT(before.handles, 0u) << "no figures in the stand-in's log";

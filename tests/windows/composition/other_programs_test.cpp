@@ -138,7 +138,8 @@ struct CloseRequest {
 
 const CloseRequest CloseRequestRows[] = {
     {"ToTheManagerWindow", PostCloseToManagerWindow, {"taken WM_CLOSE Quorvel.Manager"}},
-    {"FromTaskkill", RunTaskkill,
+    {"FromTaskkill",
+     RunTaskkill,
      {"taken WM_CLOSE Quorvel.Manager", "taken WM_CLOSE Quorvel.Reticle"}},
 };
 

@@ -17,14 +17,15 @@ namespace {
 // What other programs and later starts rely on, written out rather than taken from the program.
 constexpr wchar_t ManagerClass[] = L"Quorvel.Manager";
 constexpr wchar_t ReticleClass[] = L"Quorvel.Reticle";
-constexpr int Rainbow = 101, DeepBlack = 102, SwitchColor = 103, ToggleWings = 104,
-              ShowWings = 105, HideWings = 106;
+constexpr int Rainbow = 101, DeepBlack = 102, SwitchColor = 103, ToggleWings = 104, ShowWings = 105,
+              HideWings = 106;
 constexpr WPARAM DisplaySettleTimer = 1;
 
 class Reliability : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (TestEnvironment(L"QUORVEL_SOAK") != L"1") GTEST_SKIP() << "set QUORVEL_SOAK=1 (make soak)";
+        if (TestEnvironment(L"QUORVEL_SOAK") != L"1")
+            GTEST_SKIP() << "set QUORVEL_SOAK=1 (make soak)";
         EndAllInstances();
         SetCompositionControl(L"QUORVEL_COMPOSITION_FAIL", nullptr);
         SetCompositionControl(L"QUORVEL_COMPOSITION_HDR", nullptr);
@@ -55,11 +56,13 @@ TEST_F(Reliability, SixteenSimultaneousStartsLeaveOneInstance) {
     for (int i = 0; i < Starts; ++i) started.push_back(StartQuorvelWithStandIn(L"--show"));
 
     // Every start but one forwards its command and ends; the one left owns the windows.
-    EXPECT_TRUE(WaitUntil([&] {
-        int running = 0;
-        for (const Process& p : started) running += HasExited(p) ? 0 : 1;
-        return running == 1;
-    }, 120000));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            int running = 0;
+            for (const Process& p : started) running += HasExited(p) ? 0 : 1;
+            return running == 1;
+        },
+        120000));
     int survivors = 0;
     for (Process& p : started) {
         if (!HasExited(p)) {
@@ -93,12 +96,21 @@ TEST_F(Reliability, ABurstOfForwardedCommandsEndsInTheStateOfTheLast) {
         seed = seed * 1103515245u + 12345u;
         const int command = Rainbow + static_cast<int>((seed >> 16) % 6);  // 101 to 106
         switch (command) {
-            case Rainbow: deepBlack = false; hidden = false; break;
-            case DeepBlack: deepBlack = true; hidden = false; break;
-            case SwitchColor: deepBlack = !deepBlack; hidden = false; break;
-            case ToggleWings: hidden = !hidden; break;
-            case ShowWings: hidden = false; break;
-            case HideWings: hidden = true; break;
+        case Rainbow:
+            deepBlack = false;
+            hidden = false;
+            break;
+        case DeepBlack:
+            deepBlack = true;
+            hidden = false;
+            break;
+        case SwitchColor:
+            deepBlack = !deepBlack;
+            hidden = false;
+            break;
+        case ToggleWings: hidden = !hidden; break;
+        case ShowWings: hidden = false; break;
+        case HideWings: hidden = true; break;
         }
         if (command <= SwitchColor) ++uploads;
         ASSERT_TRUE(PostMessageW(manager, WM_COMMAND, static_cast<WPARAM>(command), 0));
@@ -170,10 +182,11 @@ TEST_F(Reliability, TwoThousandRebuildsLeaveHandlesAndMemoryFlat) {
     ASSERT_EQ(swapChains.size(), static_cast<std::size_t>(1 + warmUp + rebuilds));
     const ProcessUsage before = UsageInLogLine(swapChains[warmUp]);
     const ProcessUsage after = UsageInLogLine(swapChains.back());
-    std::printf("%d rebuilds after %d to warm up, %llu ms: handles %lu -> %lu, private bytes "
-                "%llu -> %llu\n",
-                rebuilds, warmUp, elapsed, before.handles, after.handles, before.privateBytes,
-                after.privateBytes);
+    std::printf(
+        "%d rebuilds after %d to warm up, %llu ms: handles %lu -> %lu, private bytes "
+        "%llu -> %llu\n",
+        rebuilds, warmUp, elapsed, before.handles, after.handles, before.privateBytes,
+        after.privateBytes);
     EXPECT_TRUE(WaitForTitle(ReticleWindow(), L"Quorvel | Rainbow"));
     EXPECT_TRUE(IsWindowVisible(ReticleWindow()));
     EXPECT_FALSE(HasExited(instance));

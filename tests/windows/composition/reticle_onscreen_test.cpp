@@ -93,8 +93,8 @@ protected:
             const Rgb expected = DisplayedColour(&frame[(row * side + spot.column) * 4]);
             const int x = centre.x - side / 2 + spot.column, y = centre.y - side / 2 + row;
             Rgb seen = {};
-            const bool shown = WaitUntil([&] { return Close(seen = ScreenPixel(x, y), expected); },
-                                         5000);
+            const bool shown =
+                WaitUntil([&] { return Close(seen = ScreenPixel(x, y), expected); }, 5000);
             EXPECT_TRUE(shown) << spot.what << " at (" << x << ", " << y << "): expected "
                                << Describe(expected) << ", the screen shows " << Describe(seen);
         }
@@ -206,7 +206,8 @@ TEST_F(ReticleOnScreen, ColourCommandsUploadAgainWithoutRebuilding) {
     ASSERT_TRUE(WaitForStatus(L"Rainbow"));
     unsigned last = WaitForFrame(recording, 0).number;
     const POINT centre = ClientCentreOnScreen(StandInGameWindow());
-    const std::vector<std::uint16_t> rainbow = ExpectedFrame(screenWidth, screenHeight, 1.0f, false);
+    const std::vector<std::uint16_t> rainbow =
+        ExpectedFrame(screenWidth, screenHeight, 1.0f, false);
     const std::vector<std::uint16_t> black = ExpectedFrame(screenWidth, screenHeight, 1.0f, true);
 
     struct Case {
@@ -240,7 +241,8 @@ TEST_F(ReticleOnScreen, HiddenTakesTheOverlayOffTheScreen) {
     Start();
     ASSERT_TRUE(WaitForStatus(L"Rainbow"));
     const POINT centre = ClientCentreOnScreen(StandInGameWindow());
-    const std::vector<std::uint16_t> rainbow = ExpectedFrame(screenWidth, screenHeight, 1.0f, false);
+    const std::vector<std::uint16_t> rainbow =
+        ExpectedFrame(screenWidth, screenHeight, 1.0f, false);
     ExpectReticleOnScreen(centre, rainbow);
 
     PressCtrlAlt('H');
@@ -257,7 +259,8 @@ TEST_F(ReticleOnScreen, OverlayFollowsTheGameAndVanishesWhenItIsMinimised) {
     Start();
     ASSERT_TRUE(WaitForStatus(L"Rainbow"));
     HWND gameWindow = StandInGameWindow();
-    const std::vector<std::uint16_t> rainbow = ExpectedFrame(screenWidth, screenHeight, 1.0f, false);
+    const std::vector<std::uint16_t> rainbow =
+        ExpectedFrame(screenWidth, screenHeight, 1.0f, false);
 
     SetWindowPos(gameWindow, nullptr, 420, 260, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     const POINT moved = ClientCentreOnScreen(gameWindow);
@@ -278,7 +281,8 @@ TEST_F(ReticleOnScreen, OverlayFollowsTheGameAndVanishesWhenItIsMinimised) {
 
 TEST_F(ReticleOnScreen, OneFailedStepShowsDisplayUnavailableUntilTheRetrySucceeds) {
     const wchar_t* steps[] = {L"swapchain", L"device", L"target", L"visual", L"commit", L"present"};
-    const std::vector<std::uint16_t> rainbow = ExpectedFrame(screenWidth, screenHeight, 1.0f, false);
+    const std::vector<std::uint16_t> rainbow =
+        ExpectedFrame(screenWidth, screenHeight, 1.0f, false);
     Start();
     ASSERT_TRUE(WaitForStatus(L"Rainbow"));
     for (const wchar_t* step : steps) {

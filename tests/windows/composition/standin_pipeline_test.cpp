@@ -52,11 +52,10 @@ HWND MakeLayeredWindow() {
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = L"StandInProbe";
     RegisterClassW(&windowClass);
-    HWND window = CreateWindowExW(
-        WS_EX_TOPMOST | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW | WS_EX_LAYERED |
-            WS_EX_NOREDIRECTIONBITMAP | WS_EX_NOACTIVATE,
-        windowClass.lpszClassName, L"probe", WS_POPUP, WindowX, WindowY, Side, Side, nullptr,
-        nullptr, windowClass.hInstance, nullptr);
+    HWND window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW |
+                                      WS_EX_LAYERED | WS_EX_NOREDIRECTIONBITMAP | WS_EX_NOACTIVATE,
+                                  windowClass.lpszClassName, L"probe", WS_POPUP, WindowX, WindowY,
+                                  Side, Side, nullptr, nullptr, windowClass.hInstance, nullptr);
     SetLayeredWindowAttributes(window, 0, 255, LWA_ALPHA);
     return window;
 }
@@ -83,9 +82,10 @@ bool Step(Pipeline& pipeline, const char* name, HRESULT hr) {
 Pipeline Build(HWND window) {
     Pipeline p;
     if (!Step(p, "factory", CreateDXGIFactory1(IID_PPV_ARGS(&p.factory)))) return p;
-    if (!Step(p, "d3d", D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr,
-                                          D3D11_CREATE_DEVICE_BGRA_SUPPORT, nullptr, 0,
-                                          D3D11_SDK_VERSION, &p.device, nullptr, &p.context)))
+    if (!Step(p, "d3d",
+              D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr,
+                                D3D11_CREATE_DEVICE_BGRA_SUPPORT, nullptr, 0, D3D11_SDK_VERSION,
+                                &p.device, nullptr, &p.context)))
         return p;
     DXGI_SWAP_CHAIN_DESC1 desc = {};
     desc.Width = Side;
@@ -97,15 +97,16 @@ Pipeline Build(HWND window) {
     desc.Scaling = DXGI_SCALING_STRETCH;
     desc.SwapEffect = DXGI_SWAP_EFFECT_FLIP_SEQUENTIAL;
     desc.AlphaMode = DXGI_ALPHA_MODE_PREMULTIPLIED;
-    if (!Step(p, "swapchain",
-              p.factory->CreateSwapChainForComposition(p.device.Get(), &desc, nullptr,
-                                                       &p.swapChain)))
+    if (!Step(
+            p, "swapchain",
+            p.factory->CreateSwapChainForComposition(p.device.Get(), &desc, nullptr, &p.swapChain)))
         return p;
     ComPtr<IDXGIDevice> dxgiDevice;
     if (!Step(p, "dxgidevice", p.device.As(&dxgiDevice))) return p;
     CreateDeviceFn createDevice = StandInCreateDevice();
-    if (!Step(p, "device", createDevice(dxgiDevice.Get(), __uuidof(IDCompositionDevice),
-                                        reinterpret_cast<void**>(p.compDevice.GetAddressOf()))))
+    if (!Step(p, "device",
+              createDevice(dxgiDevice.Get(), __uuidof(IDCompositionDevice),
+                           reinterpret_cast<void**>(p.compDevice.GetAddressOf()))))
         return p;
     if (!Step(p, "target", p.compDevice->CreateTargetForHwnd(window, TRUE, &p.target))) return p;
     if (!Step(p, "visual", p.compDevice->CreateVisual(&p.visual))) return p;
@@ -135,10 +136,10 @@ constexpr std::uint16_t H0 = 0x0000, HHalf = 0x3800, HQuarter = 0x3400, HOne = 0
 
 // Test picture: transparent everywhere but four 8 x 8 squares along the middle rows.
 struct Patch {
-    int column;                       // left edge; rows 28 to 35
-    std::uint16_t rgba[4];            // what is uploaded
-    bool drawn;                       // false: alpha 0, the window behind shows through
-    BYTE red, green, blue;            // what an SDR screen shows
+    int column;             // left edge; rows 28 to 35
+    std::uint16_t rgba[4];  // what is uploaded
+    bool drawn;             // false: alpha 0, the window behind shows through
+    BYTE red, green, blue;  // what an SDR screen shows
 };
 constexpr Patch Patches[] = {
     {4, {HOne, HHalf, HQuarter, HOne}, true, 255, 188, 137},  // opaque, sRGB-encoded
@@ -231,12 +232,14 @@ TEST_F(StandInPipeline, ShowsAndRecordsTheCommittedFrame) {
     for (const Patch& patch : Patches) {
         const int x = WindowX + patch.column + 4, y = WindowY + 32;
         COLORREF colour = 0;
-        const bool settled = WaitUntil([&] {
-            colour = ScreenPixel(x, y);
-            if (!patch.drawn) return colour == ScreenPixel(WindowX - 20, y);
-            return Near(GetRValue(colour), patch.red) && Near(GetGValue(colour), patch.green) &&
-                   Near(GetBValue(colour), patch.blue);
-        }, 5000);
+        const bool settled = WaitUntil(
+            [&] {
+                colour = ScreenPixel(x, y);
+                if (!patch.drawn) return colour == ScreenPixel(WindowX - 20, y);
+                return Near(GetRValue(colour), patch.red) && Near(GetGValue(colour), patch.green) &&
+                       Near(GetBValue(colour), patch.blue);
+            },
+            5000);
         EXPECT_TRUE(settled) << "patch at column " << patch.column << ": screen shows "
                              << int(GetRValue(colour)) << "," << int(GetGValue(colour)) << ","
                              << int(GetBValue(colour));
@@ -258,8 +261,8 @@ TEST_F(StandInPipeline, EachStepFailsAlwaysOrOnceAsAsked) {
         for (const bool once : {false, true}) {
             SCOPED_TRACE(std::string(c.step) + (once ? " once" : " always"));
             wchar_t setting[64];
-            swprintf(setting, 64, L"%ls:0x%08lX%ls", c.control, static_cast<unsigned long>(InjectedHr),
-                     once ? L":once" : L"");
+            swprintf(setting, 64, L"%ls:0x%08lX%ls", c.control,
+                     static_cast<unsigned long>(InjectedHr), once ? L":once" : L"");
             SetControl(L"QUORVEL_COMPOSITION_FAIL", setting);
             for (int attempt = 0; attempt < 2; ++attempt) {
                 const bool mustFail = attempt == 0 || !once;

@@ -91,8 +91,8 @@ bool MakeRealDevice() {
         reinterpret_cast<void (*)()>(GetProcAddress(d3d11, "D3D11CreateDevice")));
     if (create == nullptr) return false;
     for (D3D_DRIVER_TYPE type : {D3D_DRIVER_TYPE_HARDWARE, D3D_DRIVER_TYPE_WARP}) {
-        if (SUCCEEDED(create(nullptr, type, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
-                             &realDevice, nullptr, &realContext)))
+        if (SUCCEEDED(create(nullptr, type, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &realDevice,
+                             nullptr, &realContext)))
             return true;
     }
     return false;
@@ -163,10 +163,9 @@ struct FakeFactory final : Counted<StubIDXGIFactory2> {
         *out = adapter;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE CreateSwapChainForComposition(IUnknown* device,
-                                                            const DXGI_SWAP_CHAIN_DESC1* description,
-                                                            IDXGIOutput* restrictToOutput,
-                                                            IDXGISwapChain1** out) override;
+    HRESULT STDMETHODCALLTYPE
+    CreateSwapChainForComposition(IUnknown* device, const DXGI_SWAP_CHAIN_DESC1* description,
+                                  IDXGIOutput* restrictToOutput, IDXGISwapChain1** out) override;
 };
 
 struct FakeSwapChain final : Counted<StubIDXGISwapChain1> {
@@ -212,9 +211,9 @@ HRESULT FakeFactory::CreateSwapChainForComposition(IUnknown* device,
     Doubles.swapChainRestrictToOutput = restrictToOutput;
     const HRESULT failure = Step("CreateSwapChainForComposition");
     if (failure != S_OK) return failure;
-    FakeSwapChain* swapChain = Make<FakeSwapChain>(
-        "swap chain", {__uuidof(IDXGIObject), __uuidof(IDXGIDeviceSubObject),
-                       __uuidof(IDXGISwapChain), __uuidof(IDXGISwapChain1)});
+    FakeSwapChain* swapChain =
+        Make<FakeSwapChain>("swap chain", {__uuidof(IDXGIObject), __uuidof(IDXGIDeviceSubObject),
+                                           __uuidof(IDXGISwapChain), __uuidof(IDXGISwapChain1)});
     swapChain->description = *description;
     swapChains.push_back(swapChain);
     Doubles.swapChainHandedOut = static_cast<IDXGISwapChain1*>(swapChain);
@@ -300,9 +299,9 @@ HRESULT WINAPI CreateDXGIFactory1(REFIID iid, void** out) {
     Doubles.factoryIid = iid;
     const HRESULT failure = Step("CreateDXGIFactory1");
     if (failure != S_OK) return failure;
-    *out = static_cast<IDXGIFactory2*>(Make<FakeFactory>(
-        "factory", {__uuidof(IDXGIObject), __uuidof(IDXGIFactory), __uuidof(IDXGIFactory1),
-                    __uuidof(IDXGIFactory2)}));
+    *out = static_cast<IDXGIFactory2*>(
+        Make<FakeFactory>("factory", {__uuidof(IDXGIObject), __uuidof(IDXGIFactory),
+                                      __uuidof(IDXGIFactory1), __uuidof(IDXGIFactory2)}));
     return S_OK;
 }
 
@@ -310,17 +309,15 @@ HRESULT WINAPI D3D11CreateDevice(IDXGIAdapter* adapter, D3D_DRIVER_TYPE driverTy
                                  HMODULE software, UINT flags,
                                  const D3D_FEATURE_LEVEL* featureLevels, UINT featureLevelCount,
                                  UINT sdkVersion, ID3D11Device** device,
-                                 D3D_FEATURE_LEVEL* featureLevel,
-                                 ID3D11DeviceContext** context) {
-    Doubles.deviceCalls.push_back({AdapterName(adapter), driverType, software, flags,
-                                   featureLevels, featureLevelCount, sdkVersion,
-                                   device != nullptr, featureLevel != nullptr,
-                                   context != nullptr});
+                                 D3D_FEATURE_LEVEL* featureLevel, ID3D11DeviceContext** context) {
+    Doubles.deviceCalls.push_back({AdapterName(adapter), driverType, software, flags, featureLevels,
+                                   featureLevelCount, sdkVersion, device != nullptr,
+                                   featureLevel != nullptr, context != nullptr});
     if (device != nullptr) *device = nullptr;
     if (context != nullptr) *context = nullptr;
-    const HRESULT failure = Step(driverType == D3D_DRIVER_TYPE_WARP ? "D3D11CreateDevice WARP"
-                                                                    : "D3D11CreateDevice",
-                                 AdapterName(adapter));
+    const HRESULT failure =
+        Step(driverType == D3D_DRIVER_TYPE_WARP ? "D3D11CreateDevice WARP" : "D3D11CreateDevice",
+             AdapterName(adapter));
     if (failure != S_OK) return failure;
     if (!MakeRealDevice()) return DXGI_ERROR_UNSUPPORTED;
     FakeDevice* fake = Make<FakeDevice>("device", {__uuidof(ID3D11Device)});

@@ -19,11 +19,11 @@
 #include <vector>
 
 struct OutputSetup {
-    HMONITOR monitor = nullptr;     // what GetDesc reports
-    int colorSpace = 0;             // GetDesc1's ColorSpace (12 is HDR10)
-    float maxLuminance = 0.0f;      // GetDesc1's MaxLuminance
+    HMONITOR monitor = nullptr;  // what GetDesc reports
+    int colorSpace = 0;          // GetDesc1's ColorSpace (12 is HDR10)
+    float maxLuminance = 0.0f;   // GetDesc1's MaxLuminance
     HRESULT getDescResult = S_OK;
-    bool hasOutput6 = true;         // false: QueryInterface for IDXGIOutput6 fails
+    bool hasOutput6 = true;  // false: QueryInterface for IDXGIOutput6 fails
     HRESULT getDesc1Result = S_OK;
 };
 
@@ -62,7 +62,7 @@ struct GraphicsDoublesRecord {
     DXGI_SWAP_CHAIN_DESC1 swapChainDesc = {};
     IUnknown* swapChainDevice = nullptr;
     IDXGIOutput* swapChainRestrictToOutput = nullptr;
-    IUnknown* deviceHandedOut = nullptr;        // the fake ID3D11Device of the last success
+    IUnknown* deviceHandedOut = nullptr;  // the fake ID3D11Device of the last success
     IDXGIDevice* dxgiDeviceHandedOut = nullptr;
     IDXGIDevice* compositionDxgiDevice = nullptr;  // DCompositionCreateDevice's arguments
     IID compositionIid = {};

@@ -43,8 +43,8 @@ const std::vector<unsigned char>& ReticleImage() {
     static std::vector<unsigned char> image;
     if (!image.empty()) return image;
     const std::wstring path = SourceDir() + L"\\resources\\reticle.rgba";
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     image.resize(262144);
     DWORD read = 0;
     if (file == INVALID_HANDLE_VALUE || !ReadFile(file, image.data(), 262144, &read, nullptr) ||

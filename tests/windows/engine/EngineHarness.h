@@ -1,5 +1,6 @@
-// What the in-process engine tests share: a reticle window of the test's own that logs what the engine does to it, and the
-// state record back at its start values with the graphics doubles set up for the game's monitor.
+// What the in-process engine tests share: a reticle window of the test's own that logs what the
+// engine does to it, and the state record back at its start values with the graphics doubles set up
+// for the game's monitor.
 #pragma once
 
 #include <windows.h>

@@ -94,7 +94,7 @@ TEST_F(GameTracking, BorderlessFullScreenGame) {
         int screenWidth, screenHeight;
         RECT reticle;
     } screens[] = {
-        {1920, 1080, {928, 508, 992, 572}},     // side 64 around (960, 540)
+        {1920, 1080, {928, 508, 992, 572}},    // side 64 around (960, 540)
         {2560, 1440, {1237, 677, 1323, 763}},  // side 86 around (1280, 720)
     };
     const int width = GetSystemMetrics(SM_CXSCREEN);
@@ -318,8 +318,7 @@ TEST(GameImage, FileNameIsOverwatchExeInAnyCaseAndFolder) {
         {L"C:\\Games\\", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(IsGameImagePath(c.path), c.game)
-            << std::string(c.path, c.path + wcslen(c.path));
+        EXPECT_EQ(IsGameImagePath(c.path), c.game) << std::string(c.path, c.path + wcslen(c.path));
     }
 }
 

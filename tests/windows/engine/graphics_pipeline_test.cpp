@@ -20,7 +20,7 @@
 namespace {
 
 // Distinct failure codes, so a test sees whose result ended up in graphicsStatus.
-constexpr HRESULT Broken = static_cast<HRESULT>(0x887A0020);  // DXGI_ERROR_DRIVER_INTERNAL_ERROR
+constexpr HRESULT Broken = static_cast<HRESULT>(0x887A0020);   // DXGI_ERROR_DRIVER_INTERNAL_ERROR
 constexpr HRESULT Refused = static_cast<HRESULT>(0x80070005);  // E_ACCESSDENIED
 const HMONITOR OtherMonitor = reinterpret_cast<HMONITOR>(static_cast<INT_PTR>(0x7A11));
 
@@ -353,8 +353,10 @@ TEST_F(Pipeline, ReleaseGraphicsGoesFromVisualToDeviceAndThenHasNothingToDo) {
     Doubles.calls.clear();
     ReleaseGraphics();
     const std::vector<std::string> expected = {
-        "Release composition visual", "Release composition target",
-        "Release composition device", "Release swap chain",
+        "Release composition visual",
+        "Release composition target",
+        "Release composition device",
+        "Release swap chain",
         "Release device",  // the context between these two is a real one, not logged
     };
     EXPECT_EQ(Doubles.calls, expected);
@@ -451,7 +453,8 @@ TEST_F(Pipeline, TheFirstAdapterWithAnOutputOnTheGameMonitorIsUsed) {
         for (AdapterSetup& adapter : Doubles.adapters)
             for (OutputSetup& output : adapter.outputs)
                 if (output.monitor == nullptr) output.monitor = PrimaryMonitor();
-        if (c.enumAdaptersFailure != S_OK) Doubles.failures["EnumAdapters1"] = c.enumAdaptersFailure;
+        if (c.enumAdaptersFailure != S_OK)
+            Doubles.failures["EnumAdapters1"] = c.enumAdaptersFailure;
 
         RefreshOverlay(false, false);
         ASSERT_EQ(Doubles.deviceCalls.size(), 1u);
@@ -487,7 +490,7 @@ TEST_F(Pipeline, BrightnessFollowsTheMatchingOutput) {
         {Hdr10, 80.0f, true, S_OK, 4.0f, L"Quorvel | HDR Rainbow"},
         {Hdr10, 0.0f, true, S_OK, 4.0f, L"Quorvel | HDR Rainbow"},
         {Hdr10, nan, true, S_OK, 4.0f, L"Quorvel | HDR Rainbow"},
-        {0, 1000.0f, true, S_OK, 1.0f, L"Quorvel | Rainbow"},  // SDR colour space
+        {0, 1000.0f, true, S_OK, 1.0f, L"Quorvel | Rainbow"},        // SDR colour space
         {Hdr10, 1000.0f, false, S_OK, 1.0f, L"Quorvel | Rainbow"},   // no IDXGIOutput6
         {Hdr10, 1000.0f, true, Broken, 1.0f, L"Quorvel | Rainbow"},  // GetDesc1 fails
     };
@@ -708,18 +711,17 @@ TEST_F(Pipeline, RetryTimeFollowsEveryBuildAndAFailedUpload) {
     EXPECT_EQ(ReticleTitle(), L"Quorvel | Deep Black");
 }
 
-
 // The check the reticle window's paint makes. Only a device that answers, and answers "lost",
 // for a pipeline that has not failed yet, fails the pipeline as a failed build does: the reticle
 // hides, the tray names it once, and the retry comes 3000 ms after the paint.
 struct DeviceCheck {
     const char* what;
-    bool built;                   // false: no pipeline, so no composition device
-    const char* uploadFailure;    // a step that fails the first upload, or null
-    HRESULT checkResult;          // what CheckDeviceState returns
-    BOOL valid;                   // what it reports when it succeeds
-    int checks;                   // CheckDeviceState calls the paint makes
-    bool lost;                    // the paint fails the pipeline
+    bool built;                 // false: no pipeline, so no composition device
+    const char* uploadFailure;  // a step that fails the first upload, or null
+    HRESULT checkResult;        // what CheckDeviceState returns
+    BOOL valid;                 // what it reports when it succeeds
+    int checks;                 // CheckDeviceState calls the paint makes
+    bool lost;                  // the paint fails the pipeline
 };
 
 const DeviceCheck deviceChecks[] = {

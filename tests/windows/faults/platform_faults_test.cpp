@@ -36,8 +36,8 @@ struct FatalRow {
     const wchar_t* faults;  // null: no fault, another object holds the mutex's name
     const char* function;   // the call made to fail
     long exitCode;
-    const char* notCalled;  // a later step the start must not reach
-    const char* called;     // a step the start must still have made, or null
+    const char* notCalled;                // a later step the start must not reach
+    const char* called;                   // a step the start must still have made, or null
     const wchar_t* mutexError = nullptr;  // a CreateMutexW fault's last error; null: 5
     int lookups = 0;  // how often the start looked for a running instance's window, in vain
 };
@@ -206,8 +206,8 @@ void TimerFailed(Run& run) {
     // A working poll would look at least eight times meanwhile.
     const int looks = run.CountCalls("GetForegroundWindow");
     constexpr DWORD EightPolls = 8 * PollMs;
-    EXPECT_FALSE(WaitUntil([&] { return run.CountCalls("GetForegroundWindow") > looks; },
-                           EightPolls))
+    EXPECT_FALSE(
+        WaitUntil([&] { return run.CountCalls("GetForegroundWindow") > looks; }, EightPolls))
         << "something polled";
     EXPECT_EQ(WindowTitle(ReticleWindow()), Waiting);
     EXPECT_EQ(RunQuorvel(L"--show"), 0);
@@ -232,7 +232,7 @@ void RegistryNotWritten(Run& run) {
 struct ToleratedRow {
     const char* name;
     const wchar_t* faults;
-    bool gameFirst;       // the game is in front before the program starts
+    bool gameFirst;  // the game is in front before the program starts
     bool deepBlackStored;
     void (*fallback)(Run&);
 };
@@ -330,9 +330,8 @@ TEST_P(ForegroundStep, FailingMeansNotInFrontAndTheNextPollFindsTheGame) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, ForegroundStep,
                          testing::Values("GetWindowThreadProcessId", "OpenProcess",
-                                         "QueryFullProcessImageNameW",
-                                         "GetClientRect", "ClientToScreen", "MonitorFromPoint",
-                                         "GetMonitorInfoW"),
+                                         "QueryFullProcessImageNameW", "GetClientRect",
+                                         "ClientToScreen", "MonitorFromPoint", "GetMonitorInfoW"),
                          [](const auto& info) { return std::string(info.param); });
 
 // --- The message loop and later starts. ---
@@ -404,11 +403,11 @@ struct LaterRow {
     const wchar_t* faults;  // of the later start, or null
     const char* function;   // the call made to fail there
     const wchar_t* arguments;
-    int commandId;          // posted to the instance's manager window
-    const char* grant;      // the result the grant is logged with, or null: no grant
-    const wchar_t* title;   // the status the command leaves, or null: it opens the menu
-    long long stored;       // the stored setting afterwards
-    bool elevated;          // the later start may not open the mutex: an administrator's instance
+    int commandId;         // posted to the instance's manager window
+    const char* grant;     // the result the grant is logged with, or null: no grant
+    const wchar_t* title;  // the status the command leaves, or null: it opens the menu
+    long long stored;      // the stored setting afterwards
+    bool elevated;         // the later start may not open the mutex: an administrator's instance
 };
 
 const LaterRow LaterRows[] = {
@@ -452,9 +451,9 @@ TEST_P(LaterStart, PostsItsCommandAndGrantsTheForegroundOnlyForTheMenu) {
         EXPECT_EQ(grants, std::vector<std::string>{});
     } else {
         // To the running instance alone, never to every process (ASFW_ANY).
-        EXPECT_EQ(grants, std::vector<std::string>{"call AllowSetForegroundWindow " +
-                                                   std::to_string(run.instance.id) + " -> " +
-                                                   row.grant});
+        EXPECT_EQ(grants,
+                  std::vector<std::string>{"call AllowSetForegroundWindow " +
+                                           std::to_string(run.instance.id) + " -> " + row.grant});
         EXPECT_LT(later.LinePosition("call AllowSetForegroundWindow "),
                   later.LinePosition("call " + post))
             << "granted after the post: the menu may already be up";

@@ -118,8 +118,8 @@ BOOL WINAPI LoggedDestroyMenu(HMENU menu) {
     return real(menu);
 }
 
-BOOL WINAPI LoggedTrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved,
-                                 HWND owner, const RECT* rect) {
+BOOL WINAPI LoggedTrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
+                                 const RECT* rect) {
     Log(L"TrackPopupMenu 0x%04x %d %d reserved=%d owner=%ls rect=%ls", flags, x, y, reserved,
         WindowName(owner).c_str(), rect ? L"set" : L"null");
     static auto real = Real<decltype(&TrackPopupMenu)>(L"user32.dll", "TrackPopupMenu");
@@ -136,8 +136,7 @@ BOOL WINAPI LoggedGetCursorPos(LPPOINT point) {
 
 BOOL WINAPI LoggedSetForegroundWindow(HWND window) {
     Log(L"SetForegroundWindow %ls", WindowName(window).c_str());
-    static auto real =
-        Real<decltype(&SetForegroundWindow)>(L"user32.dll", "SetForegroundWindow");
+    static auto real = Real<decltype(&SetForegroundWindow)>(L"user32.dll", "SetForegroundWindow");
     return real(window);
 }
 

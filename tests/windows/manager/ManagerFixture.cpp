@@ -29,7 +29,8 @@ HWND CreateTestWindow(const wchar_t* className, DWORD exStyle, const wchar_t* ti
 void ManagerFixture::SetUp() {
     RegisterTestClasses();
     AppState = AppStateRecord{};
-    AppState.managerWindow = CreateTestWindow(TestManagerClass, WS_EX_TOOLWINDOW, L"Quorvel controls");
+    AppState.managerWindow =
+        CreateTestWindow(TestManagerClass, WS_EX_TOOLWINDOW, L"Quorvel controls");
     AppState.reticleWindow = CreateTestWindow(TestReticleClass, WS_EX_TOOLWINDOW, L"Quorvel");
     ASSERT_NE(AppState.managerWindow, nullptr);
     ASSERT_NE(AppState.reticleWindow, nullptr);
@@ -65,10 +66,12 @@ void ManagerFixture::Pump() {
 }
 
 bool ManagerFixture::PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
-    return WaitUntil([&] {
-        Pump();
-        return condition();
-    }, timeoutMs);
+    return WaitUntil(
+        [&] {
+            Pump();
+            return condition();
+        },
+        timeoutMs);
 }
 
 std::vector<UINT> ManagerFixture::TakeManagerQueue() {

@@ -16,7 +16,11 @@ MenuItemSeen ReadItem(HMENU menu, int position) {
     info.dwTypeData = text;
     info.cch = 256;
     GetMenuItemInfoW(menu, static_cast<UINT>(position), TRUE, &info);
-    return MenuItemSeen{info.wID, info.fType, info.fState, text, info.hSubMenu != nullptr,
+    return MenuItemSeen{info.wID,
+                        info.fType,
+                        info.fState,
+                        text,
+                        info.hSubMenu != nullptr,
                         info.hbmpItem != nullptr};
 }
 
@@ -28,7 +32,8 @@ void CALLBACK LookForMenu(HWND, UINT, UINT_PTR, DWORD) {
     seen.menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
     GetWindowRect(popup, &seen.rect);
     seen.items.clear();
-    for (int i = 0; i < GetMenuItemCount(seen.menu); ++i) seen.items.push_back(ReadItem(seen.menu, i));
+    for (int i = 0; i < GetMenuItemCount(seen.menu); ++i)
+        seen.items.push_back(ReadItem(seen.menu, i));
     for (const MenuKey& key : pendingKeys) PostMessageW(popup, key.message, key.wParam, 0);
 }
 

@@ -73,8 +73,9 @@ TEST_F(ManagerCommands, VerbsFromLaterStarts) {
         {L"--black", true, 1, Waiting},
     };
     for (const auto& step : steps) {
-        SCOPED_TRACE(testing::Message() << "verb " << std::string(step.verb, step.verb + wcslen(step.verb))
-                                        << (step.deleteKeyFirst ? " after deleting the key" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << "verb " << std::string(step.verb, step.verb + wcslen(step.verb))
+                     << (step.deleteKeyFirst ? " after deleting the key" : ""));
         if (step.deleteKeyFirst) DeleteSettingsKey();
         EXPECT_EQ(RunQuorvel(step.verb), 0);
         EXPECT_TRUE(WaitUntil([&] { return StoredBlackValue() == step.stored; }));
@@ -87,7 +88,8 @@ TEST_F(ManagerCommands, LaterStartWithoutVerbOpensTheMenu) {
     StartInstance();
     // Escape closes it and nothing changes; with any tail that is not a verb it opens again.
     for (const wchar_t* tail : {L"", L"--EXIT", L"--black extra"}) {
-        SCOPED_TRACE(testing::Message() << "tail \"" << std::string(tail, tail + wcslen(tail)) << "\"");
+        SCOPED_TRACE(testing::Message()
+                     << "tail \"" << std::string(tail, tail + wcslen(tail)) << "\"");
         EXPECT_EQ(RunQuorvel(tail), 0);
         HWND menu = nullptr;
         ASSERT_TRUE(WaitUntil([&] { return (menu = InstanceMenu(instance.id)) != nullptr; }));

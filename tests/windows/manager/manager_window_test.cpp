@@ -57,7 +57,7 @@ TEST_F(ManagerWindowTest, TimerMessages) {
         WPARAM timerId;
         Lines calls;
     } cases[] = {
-        {2, {L"Refresh force=0 reset=0"}},  // the poll
+        {2, {L"Refresh force=0 reset=0"}},                          // the poll
         {1, {L"KillTimer manager 1", L"Refresh force=1 reset=1"}},  // the display settle timer
         {0, {}},
         {3, {}},
@@ -90,10 +90,20 @@ TEST_F(ManagerWindowTest, PollRetriesTheTrayIcon) {
     } cases[] = {
         {"icon in", true, false, {NIM_MODIFY, NIM_ADD}, {poll}, true, false},
         {"modify finds it", false, false, {}, {poll, title, modify}, true, true},
-        {"modify fails, add succeeds", false, false, {NIM_MODIFY},
-         {poll, title, modify, title, add}, true, true},
-        {"both fail", false, false, {NIM_MODIFY, NIM_ADD}, {poll, title, modify, title, add},
-         false, true},
+        {"modify fails, add succeeds",
+         false,
+         false,
+         {NIM_MODIFY},
+         {poll, title, modify, title, add},
+         true,
+         true},
+        {"both fail",
+         false,
+         false,
+         {NIM_MODIFY, NIM_ADD},
+         {poll, title, modify, title, add},
+         false,
+         true},
         {"game in front", false, true, {}, {poll}, false, false},
     };
     for (const auto& c : cases) {
@@ -135,9 +145,8 @@ TEST_F(ManagerWindowTest, TrayUpdateRecordsWhetherTheIconIsIn) {
         bool refused;
         bool iconIn;
     } cases[] = {
-        {NIM_ADD, false, true},     {NIM_ADD, true, false},
-        {NIM_MODIFY, false, true},  {NIM_MODIFY, true, false},
-        {NIM_DELETE, false, false}, {NIM_DELETE, true, false},
+        {NIM_ADD, false, true},    {NIM_ADD, true, false},     {NIM_MODIFY, false, true},
+        {NIM_MODIFY, true, false}, {NIM_DELETE, false, false}, {NIM_DELETE, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "message " << c.message << " refused " << c.refused);
@@ -174,11 +183,17 @@ TEST_F(ManagerWindowTest, TrayCallbacksThatOpenTheMenu) {
         LPARAM mouseMessage;
         bool opensMenu;
     } cases[] = {
-        {WM_LBUTTONDOWN, false},  {WM_MOUSEMOVE, false},   {WM_LBUTTONDBLCLK, false},
-        {WM_RBUTTONDOWN, false},  {WM_LBUTTONUP, true},    {WM_RBUTTONUP, true},
+        {WM_LBUTTONDOWN, false},
+        {WM_MOUSEMOVE, false},
+        {WM_LBUTTONDBLCLK, false},
+        {WM_RBUTTONDOWN, false},
+        {WM_LBUTTONUP, true},
+        {WM_RBUTTONUP, true},
         {WM_CONTEXTMENU, true},
         // Compared as a whole: a stray high part is not the mouse message.
-        {0x100000202ll, false},   {0x100000205ll, false},  {0x10000007Bll, false},
+        {0x100000202ll, false},
+        {0x100000205ll, false},
+        {0x10000007Bll, false},
     };
     ASSERT_TRUE(SetCursorPos(300, 200));
     const Lines menuShown = {L"SetForegroundWindow manager",
@@ -244,9 +259,9 @@ TEST_F(ManagerWindowTest, UnhandledMessagesGetDefWindowProcResult) {
 
 struct CommandCase {
     int id;
-    bool deepBlack, hidden, uploaded;           // before
+    bool deepBlack, hidden, uploaded;  // before
     bool deepBlackAfter, hiddenAfter, uploadedAfter;
-    long long stored;                           // -1: nothing written
+    long long stored;  // -1: nothing written
 };
 
 // Each case starts with the settings key deleted, so a write shows as a recreated value.
@@ -254,7 +269,7 @@ const CommandCase commandCases[] = {
     {CmdRainbow, true, true, true, false, false, false, 0},
     {CmdRainbow, false, false, true, false, false, false, 0},  // unchanged mode: written again
     {CmdDeepBlack, false, true, true, true, false, false, 1},
-    {CmdDeepBlack, true, true, true, true, false, false, 1},   // same mode, wings hidden
+    {CmdDeepBlack, true, true, true, true, false, false, 1},  // same mode, wings hidden
     {CmdSwitchColor, false, true, true, true, false, false, 1},
     {CmdSwitchColor, true, false, true, false, false, false, 0},
     {CmdToggleWings, false, false, true, false, true, true, -1},
@@ -307,8 +322,11 @@ TEST_F(ManagerWindowTest, ShowMenuCommandOpensTheMenuWithoutARefresh) {
 // with the window, and the hook handle stays in AppState.
 TEST_F(ManagerWindowTest, DestroyTearsDownInOrder) {
     const std::wstring title = L"SetWindowText reticle Quorvel | Hidden";
-    const Lines teardownWithHook = {L"UnhookWinEvent foregroundHook", L"UnregisterHotKey manager 103",
-                                    L"UnregisterHotKey manager 104", title, L"Shell_NotifyIcon 2",
+    const Lines teardownWithHook = {L"UnhookWinEvent foregroundHook",
+                                    L"UnregisterHotKey manager 103",
+                                    L"UnregisterHotKey manager 104",
+                                    title,
+                                    L"Shell_NotifyIcon 2",
                                     L"PostQuitMessage 0"};
     const Lines teardownWithoutHook(teardownWithHook.begin() + 1, teardownWithHook.end());
     enum Way { Exit, Close, Destroy };

@@ -14,7 +14,7 @@ namespace {
 using Lines = std::vector<std::wstring>;
 
 struct Item {
-    UINT id;            // 0 for a separator
+    UINT id;  // 0 for a separator
     const wchar_t* text;
     bool radioMark;
 };
@@ -124,9 +124,9 @@ TEST_F(TrayMenuTest, UnreadableCursorOpensTheMenuAtTheWorkAreaCorner) {
     ASSERT_GE(calls.size(), 2u);
     std::printf("work area %ld,%ld-%ld,%ld menu %ld,%ld-%ld,%ld\n", workArea.left, workArea.top,
                 workArea.right, workArea.bottom, menu.left, menu.top, menu.right, menu.bottom);
-    EXPECT_EQ(calls[1], L"TrackPopupMenu 0x0102 " + std::to_wstring(workArea.right - 1) +
-                               L" " + std::to_wstring(workArea.bottom - 1) +
-                               L" reserved=0 owner=manager rect=null");
+    EXPECT_EQ(calls[1], L"TrackPopupMenu 0x0102 " + std::to_wstring(workArea.right - 1) + L" " +
+                            std::to_wstring(workArea.bottom - 1) +
+                            L" reserved=0 owner=manager rect=null");
     EXPECT_LE(menu.right, workArea.right);
     EXPECT_LE(menu.bottom, workArea.bottom);
     EXPECT_GE(menu.right, workArea.right - 2);
@@ -151,17 +151,21 @@ TEST_F(TrayMenuTest, ChoosingAnItemPostsItsCommand) {
         int id;
         Lines afterwards;
     } cases[] = {
-        {1, CmdRainbow,
+        {1,
+         CmdRainbow,
          {L"RegSetKeyValue HKCU Software\\Quorvel Overlay Black type=4 value=0 size=4",
           L"Refresh force=1 reset=0"}},
-        {2, CmdDeepBlack,
+        {2,
+         CmdDeepBlack,
          {L"RegSetKeyValue HKCU Software\\Quorvel Overlay Black type=4 value=1 size=4",
           L"Refresh force=1 reset=0"}},
-        {3, CmdSwitchColor,
+        {3,
+         CmdSwitchColor,
          {L"RegSetKeyValue HKCU Software\\Quorvel Overlay Black type=4 value=1 size=4",
           L"Refresh force=1 reset=0"}},
         {4, CmdToggleWings, {L"Refresh force=1 reset=0"}},
-        {5, CmdExit,
+        {5,
+         CmdExit,
          {L"DestroyWindow manager", L"UnregisterHotKey manager 103",
           L"UnregisterHotKey manager 104", L"SetWindowText reticle Quorvel | Waiting for Overwatch",
           L"Shell_NotifyIcon 2", L"PostQuitMessage 0"}},
@@ -177,8 +181,8 @@ TEST_F(TrayMenuTest, ChoosingAnItemPostsItsCommand) {
         const std::wstring command = L"PostMessage manager 0x0111 " + std::to_wstring(c.id) + L" 0";
         EXPECT_EQ(calls, (Lines{L"SetForegroundWindow manager",
                                 L"TrackPopupMenu 0x0102 300 200 reserved=0 owner=manager rect=null",
-                                L"TrackPopupMenu returned " + std::to_wstring(c.id),
-                                L"DestroyMenu", L"PostMessage manager 0x0000 0 0", command}));
+                                L"TrackPopupMenu returned " + std::to_wstring(c.id), L"DestroyMenu",
+                                L"PostMessage manager 0x0000 0 0", command}));
         EXPECT_TRUE(refreshes.empty()) << "the command ran inside the menu";
         EXPECT_FALSE(IsMenu(LastMenuSeen().menu));
 

@@ -38,8 +38,8 @@ void Build(Model& m, int monitor, int referenceWidth, std::uint64_t now) {
     m.uploaded = false;
     m.failed = false;
     m.retryDue = false;
-    for (FailStep step : {FailStep::SwapChain, FailStep::Device, FailStep::Target,
-                          FailStep::Visual, FailStep::Commit}) {
+    for (FailStep step : {FailStep::SwapChain, FailStep::Device, FailStep::Target, FailStep::Visual,
+                          FailStep::Commit}) {
         if (StepFails(m, step)) {
             Failed(m, now);
             return;

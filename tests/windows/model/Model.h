@@ -35,7 +35,7 @@ struct GameView {
     bool iconic = false;
     bool visible = false;
     int clientWidth = 0, clientHeight = 0;
-    int centreX = 0, centreY = 0;  // the client centre on the screen
+    int centreX = 0, centreY = 0;       // the client centre on the screen
     int windowLeft = 0, windowTop = 0;  // the window's top-left corner
 };
 
@@ -50,10 +50,10 @@ struct Model {
     int builtMonitor = NoMonitor;    // what the last build was for (a reset does not forget it)
     int referenceWidth = 0;
     int overlaySide = 0;
-    bool built = false;     // a build has run in this process
-    bool failed = false;    // graphicsStatus < 0
-    bool uploaded = false;  // contentUploaded
-    bool retryDue = false;  // the retry time of the failure has certainly passed
+    bool built = false;                      // a build has run in this process
+    bool failed = false;                     // graphicsStatus < 0
+    bool uploaded = false;                   // contentUploaded
+    bool retryDue = false;                   // the retry time of the failure has certainly passed
     std::uint64_t retryLo = 0, retryHi = 0;  // bounds of retryAfterTick on the shared clock
     float hdrScale = 1.0f;
     // What the stand-in is told

@@ -58,7 +58,8 @@ std::string Differences(World& world, const Model& m, bool withFrame) {
     if (m.running && seen.running) {
         const std::wstring title = L"Quorvel | " + ExpectedStatus(m);
         if (seen.title != title)
-            out << "  title: expected \"" << Narrow(title) << "\", seen \"" << Narrow(seen.title) << "\"\n";
+            out << "  title: expected \"" << Narrow(title) << "\", seen \"" << Narrow(seen.title)
+                << "\"\n";
         const ReticleExpectation r = ExpectedReticle(m, game);
         if (seen.visible != r.visible)
             out << "  reticle visible: expected " << r.visible << ", seen " << seen.visible << "\n";
@@ -80,8 +81,8 @@ std::string Differences(World& world, const Model& m, bool withFrame) {
         const std::vector<std::uint16_t> words = LatestFrameWords(world);
         if (!m.hasFrame && !words.empty())
             out << "  a frame was committed where none was expected\n";
-        if (m.hasFrame &&
-            words != ExpectedWords(m.frameSide, m.frameReferenceWidth, m.frameScale, m.frameDeepBlack))
+        if (m.hasFrame && words != ExpectedWords(m.frameSide, m.frameReferenceWidth, m.frameScale,
+                                                 m.frameDeepBlack))
             out << "  last frame: expected " << m.frameSide << "x" << m.frameSide << " at scale "
                 << m.frameScale << (m.frameDeepBlack ? " in Deep Black" : " in Rainbow")
                 << ", seen " << words.size() / 4 << " pixels that differ\n";
@@ -130,18 +131,21 @@ std::string SettleRetries(World& world, Model& m, bool force, int index) {
             return "";
         }
         std::uint64_t before = GetTickCount64();
-        const bool rebuilt = WaitUntil([&] {
-            if (Observe(world).builds > m.builds) return true;
-            before = GetTickCount64();
-            return false;
-        }, static_cast<DWORD>((m.retryHi > now ? m.retryHi - now : 0) + 3000));
+        const bool rebuilt = WaitUntil(
+            [&] {
+                if (Observe(world).builds > m.builds) return true;
+                before = GetTickCount64();
+                return false;
+            },
+            static_cast<DWORD>((m.retryHi > now ? m.retryHi - now : 0) + 3000));
         if (!rebuilt) return "  the retry of the failed pipeline did not come\n";
         if (!Synchronise(world)) return "  the program stopped handling its messages\n";
         m.retryDue = true;
         ModelRefresh(m, ViewGame(world), false, before);
         const std::string differences = Differences(world, m, true);
         StepEnded(m);
-        std::printf("%5d.r %-22s %s\n", index, "(poll retries)", Summary(m, ViewGame(world)).c_str());
+        std::printf("%5d.r %-22s %s\n", index, "(poll retries)",
+                    Summary(m, ViewGame(world)).c_str());
         std::fflush(stdout);
         if (!differences.empty()) return differences;
     }
@@ -179,13 +183,20 @@ struct Options {
 bool ParseOptions(int argc, wchar_t** argv, Options& options) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::wstring name = argv[i], value = argv[i + 1];
-        if (name == L"--exe") options.exe = value;
-        else if (name == L"--game") options.game = value;
-        else if (name == L"--source") options.source = value;
-        else if (name == L"--shown-exe") options.shownExe = value;
-        else if (name == L"--seed") options.seed = std::wcstoull(value.c_str(), nullptr, 10);
-        else if (name == L"--steps") options.steps = _wtoi(value.c_str());
-        else if (name == L"--minutes") options.minutes = _wtof(value.c_str());
+        if (name == L"--exe")
+            options.exe = value;
+        else if (name == L"--game")
+            options.game = value;
+        else if (name == L"--source")
+            options.source = value;
+        else if (name == L"--shown-exe")
+            options.shownExe = value;
+        else if (name == L"--seed")
+            options.seed = std::wcstoull(value.c_str(), nullptr, 10);
+        else if (name == L"--steps")
+            options.steps = _wtoi(value.c_str());
+        else if (name == L"--minutes")
+            options.minutes = _wtof(value.c_str());
         else if (name == L"--replay") {
             options.replaying = true;
             std::istringstream tokens(Narrow(value));
@@ -210,8 +221,9 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options) {
 int wmain(int argc, wchar_t** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::printf("usage: model_run --exe QUORVEL --game GAME --source DIR [--seed N] "
-                    "[--steps K] [--minutes M] [--replay \"STEP ...\"]\n");
+        std::printf(
+            "usage: model_run --exe QUORVEL --game GAME --source DIR [--seed N] "
+            "[--steps K] [--minutes M] [--replay \"STEP ...\"]\n");
         return 2;
     }
     std::string layout;
@@ -233,8 +245,9 @@ int wmain(int argc, wchar_t** argv) {
     world.paths = {options.exe, options.game, options.source};
     PrepareWorld(world);
     randomState = options.seed;
-    const int total = options.replaying ? static_cast<int>(options.replay.size())
-                                        : options.minutes > 0 ? 1 << 30 : options.steps;
+    const int total = options.replaying     ? static_cast<int>(options.replay.size())
+                      : options.minutes > 0 ? 1 << 30
+                                            : options.steps;
     if (options.replaying)
         std::printf("model-run: replaying %d steps\n", total);
     else if (options.minutes > 0)
@@ -251,9 +264,8 @@ int wmain(int argc, wchar_t** argv) {
     bool waitForRetry = false;
     bool inRetry = false;  // the difference came while waiting for a retry after the last step
     for (int index = 1; index <= total + 1; ++index) {
-        const bool timeUp =
-            index > total ||
-            (options.minutes > 0 && GetTickCount64() - started >= options.minutes * 60000);
+        const bool timeUp = index > total || (options.minutes > 0 && GetTickCount64() - started >=
+                                                                         options.minutes * 60000);
         // After the last step only a retry that was asked for is waited for.
         if (!timeUp || waitForRetry) differences = SettleRetries(world, m, waitForRetry, index - 1);
         inRetry = !differences.empty();
@@ -302,6 +314,7 @@ int wmain(int argc, wchar_t** argv) {
         tokens.append(StepToken(step));
     }
     std::printf("replay: tools/model-run --exe %ls --replay \"%s\"\n",
-                (options.shownExe.empty() ? options.exe : options.shownExe).c_str(), tokens.c_str());
+                (options.shownExe.empty() ? options.exe : options.shownExe).c_str(),
+                tokens.c_str());
     return 1;
 }

@@ -4,26 +4,31 @@
 #include <vector>
 
 const Tail FirstStartTails[10] = {
-    {L"", 108},          {L"--rainbow", 101}, {L"--black", 102},    {L"--show", 105},
-    {L"--hide", 106},    {L"--exit", 107},    {L"--EXIT", 108},     {L"\"--hide\"", 108},
-    {L"--hide ", 108},   {L"--exit --black", 108},
+    {L"", 108},        {L"--rainbow", 101},      {L"--black", 102}, {L"--show", 105},
+    {L"--hide", 106},  {L"--exit", 107},         {L"--EXIT", 108},  {L"\"--hide\"", 108},
+    {L"--hide ", 108}, {L"--exit --black", 108},
 };
-const Tail VerbTails[4] = {{L"--rainbow", 101}, {L"--black", 102}, {L"--show", 105}, {L"--hide", 106}};
-const Tail NonVerbTails[6] = {{L"", 108},         {L"--EXIT", 108},         {L"\"--hide\"", 108},
-                              {L"--hide ", 108},  {L"--exit --black", 108}, {L"--Black", 108}};
+const Tail VerbTails[4] = {
+    {L"--rainbow", 101}, {L"--black", 102}, {L"--show", 105}, {L"--hide", 106}};
+const Tail NonVerbTails[6] = {{L"", 108},        {L"--EXIT", 108},         {L"\"--hide\"", 108},
+                              {L"--hide ", 108}, {L"--exit --black", 108}, {L"--Black", 108}};
 const char* const RegistryChanges[5] = {"dword 0", "dword 1", "dword 2", "text 1", "deleted"};
 
 namespace {
 
 const char* const KindNames[] = {
-    "start",    "later",     "menu",    "exit",   "hotkey",     "game-front", "other-front",
-    "minimise", "restore",   "move",    "resize", "close-game", "start-game", "burst",
-    "taskbar",  "hdr",       "fail",    "fail-clear", "wait-retry", "registry",
+    "start",    "later",   "menu", "exit",       "hotkey",     "game-front", "other-front",
+    "minimise", "restore", "move", "resize",     "close-game", "start-game", "burst",
+    "taskbar",  "hdr",     "fail", "fail-clear", "wait-retry", "registry",
 };
 static_assert(sizeof KindNames / sizeof KindNames[0] == static_cast<int>(StepKind::Count));
 
-int Below(std::uint64_t (*next)(), int n) { return static_cast<int>(next() % static_cast<unsigned>(n)); }
-int Between(std::uint64_t (*next)(), int low, int high) { return low + Below(next, high - low + 1); }
+int Below(std::uint64_t (*next)(), int n) {
+    return static_cast<int>(next() % static_cast<unsigned>(n));
+}
+int Between(std::uint64_t (*next)(), int low, int high) {
+    return low + Below(next, high - low + 1);
+}
 
 // A window position that puts the game's client centre at a point of the given monitor
 // (NoMonitor: the area under the first monitor, which no monitor covers).
@@ -37,7 +42,8 @@ Step MoveTo(const GameView& game, int monitor, std::uint64_t (*next)()) {
         x = Between(next, s.left + 40, s.left + s.width - 40);
         y = Between(next, s.top + 40, s.top + s.height - 40);
     }
-    return {StepKind::Move, x - (game.centreX - game.windowLeft), y - (game.centreY - game.windowTop)};
+    return {StepKind::Move, x - (game.centreX - game.windowLeft),
+            y - (game.centreY - game.windowTop)};
 }
 
 }  // namespace

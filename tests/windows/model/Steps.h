@@ -8,27 +8,27 @@
 #include "tests/windows/model/Model.h"
 
 enum class StepKind {
-    Start,       // a first start: a = index into FirstStartTails
-    Later,       // a later start with a verb: a = index into VerbTails
-    Menu,        // a later start without a verb opens the menu: a = NonVerbTails, b = downs (0: Escape)
-    Exit,        // a later start with --exit
-    Hotkey,      // a = 0 Ctrl+Alt+W, 1 Ctrl+Alt+H
+    Start,   // a first start: a = index into FirstStartTails
+    Later,   // a later start with a verb: a = index into VerbTails
+    Menu,    // a later start without a verb opens the menu: a = NonVerbTails, b = downs (0: Escape)
+    Exit,    // a later start with --exit
+    Hotkey,  // a = 0 Ctrl+Alt+W, 1 Ctrl+Alt+H
     GameFront,
     OtherFront,  // a window of another program to the front
     Minimise,
     Restore,
-    Move,        // the game's window to a, b (its top-left corner)
-    Resize,      // the game's client area to a x b
+    Move,    // the game's window to a, b (its top-left corner)
+    Resize,  // the game's client area to a x b
     CloseGame,
-    StartGame,   // at a, b
-    Burst,       // a = 0 display, 1 settings, 2 device changes, 3 a mix; b messages 100 ms apart
-    Taskbar,     // "TaskbarCreated"
-    Hdr,         // output a reports HDR10 with b nits; b = 0: SDR
-    Fail,        // composition step a fails; b = 1 once, 0 until cleared
+    StartGame,  // at a, b
+    Burst,      // a = 0 display, 1 settings, 2 device changes, 3 a mix; b messages 100 ms apart
+    Taskbar,    // "TaskbarCreated"
+    Hdr,        // output a reports HDR10 with b nits; b = 0: SDR
+    Fail,       // composition step a fails; b = 1 once, 0 until cleared
     FailClear,
-    WaitRetry,   // waits for the retry of a failed pipeline
-    Registry,    // the stored value changed (a = RegistryChanges), the program ended and
-                 // started again with FirstStartTails[b]
+    WaitRetry,  // waits for the retry of a failed pipeline
+    Registry,   // the stored value changed (a = RegistryChanges), the program ended and
+                // started again with FirstStartTails[b]
     Count
 };
 

@@ -24,10 +24,12 @@ constexpr wchar_t SettingsKey[] = L"Software\\Quorvel Overlay";
 constexpr wchar_t BlackValue[] = L"Black";
 
 bool WaitPumping(const std::function<bool()>& condition, DWORD timeoutMs = StepTimeoutMs) {
-    return WaitUntil([&] {
-        PumpMessages();
-        return condition();
-    }, timeoutMs);
+    return WaitUntil(
+        [&] {
+            PumpMessages();
+            return condition();
+        },
+        timeoutMs);
 }
 
 // Reads the lines the stand-in appended to its log since the last call.
@@ -40,9 +42,12 @@ void ReadLog(World& world) {
         if (file.eof()) break;  // a line still being written
         world.logOffset += line.size() + 1;
         unsigned long long number = 0;
-        if (line.rfind("factory ", 0) == 0) ++world.builds;
-        else if (line.rfind("getbuffer ", 0) == 0) ++world.uploads;
-        else if (std::sscanf(line.c_str(), "sync %llu", &number) == 1) world.lastSync = number;
+        if (line.rfind("factory ", 0) == 0)
+            ++world.builds;
+        else if (line.rfind("getbuffer ", 0) == 0)
+            ++world.uploads;
+        else if (std::sscanf(line.c_str(), "sync %llu", &number) == 1)
+            world.lastSync = number;
     }
 }
 
@@ -58,8 +63,8 @@ void DeleteFrames(const World& world) {
 void SetFailure(World& world, Model& m, FailStep step, bool once) {
     wchar_t setting[64];
     // A code of its own each time: the stand-in fires a one-off failure once per setting.
-    swprintf(setting, 64, L"%hs:0x%08X%ls", FailStepName(step), 0x887A1000u + (++world.failArms % 0x1000u),
-             once ? L":once" : L"");
+    swprintf(setting, 64, L"%hs:0x%08X%ls", FailStepName(step),
+             0x887A1000u + (++world.failArms % 0x1000u), once ? L":once" : L"");
     SetLiveControl(L"QUORVEL_COMPOSITION_FAIL", setting);
     m.failSet = true;
     m.failStep = step;
@@ -84,13 +89,16 @@ void StartInstance(World& world, Model& m, const Tail& tail, std::uint64_t now) 
     world.instance = StartProcess(world.paths.exe, tail.text);
     if (tail.commandId == ExitCommand) {
         const long code = WaitForExitCode(world.instance, StepTimeoutMs);
-        if (code != 0) world.precondition = "a first start with --exit ended with " + std::to_string(code);
+        if (code != 0)
+            world.precondition = "a first start with --exit ended with " + std::to_string(code);
         return;
     }
-    if (!WaitUntil([] {
-            HWND reticle = ReticleWindow();
-            return reticle != nullptr && WindowTitle(reticle).rfind(L"Quorvel | ", 0) == 0;
-        }, StepTimeoutMs))
+    if (!WaitUntil(
+            [] {
+                HWND reticle = ReticleWindow();
+                return reticle != nullptr && WindowTitle(reticle).rfind(L"Quorvel | ", 0) == 0;
+            },
+            StepTimeoutMs))
         world.precondition = "the program did not start";
     ModelStart(m, tail.commandId, ViewGame(world), now);
 }
@@ -120,13 +128,11 @@ void ChangeRegistry(int change) {
     }
     if (change == 3) {
         const wchar_t text[] = L"1";
-        RegSetKeyValueW(HKEY_CURRENT_USER, SettingsKey, BlackValue, REG_SZ, text,
-                        sizeof text);
+        RegSetKeyValueW(HKEY_CURRENT_USER, SettingsKey, BlackValue, REG_SZ, text, sizeof text);
         return;
     }
     const DWORD value = static_cast<DWORD>(change);
-    RegSetKeyValueW(HKEY_CURRENT_USER, SettingsKey, BlackValue, REG_DWORD, &value,
-                    sizeof value);
+    RegSetKeyValueW(HKEY_CURRENT_USER, SettingsKey, BlackValue, REG_DWORD, &value, sizeof value);
 }
 
 // Sent, as the system broadcasts them: WM_SETTINGCHANGE cannot be posted at all.
@@ -157,15 +163,16 @@ void Burst(World& world, int kind, int count) {
 
 bool CheckTwoMonitors(std::string& description) {
     std::vector<RECT> monitors;
-    EnumDisplayMonitors(nullptr, nullptr,
-                        [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
-                            MONITORINFO info = {};
-                            info.cbSize = sizeof info;
-                            GetMonitorInfoW(monitor, &info);
-                            reinterpret_cast<std::vector<RECT>*>(data)->push_back(info.rcMonitor);
-                            return TRUE;
-                        },
-                        reinterpret_cast<LPARAM>(&monitors));
+    EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR monitor, HDC, LPRECT, LPARAM data) -> BOOL {
+            MONITORINFO info = {};
+            info.cbSize = sizeof info;
+            GetMonitorInfoW(monitor, &info);
+            reinterpret_cast<std::vector<RECT>*>(data)->push_back(info.rcMonitor);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&monitors));
     char text[160];
     description = "monitors:";
     for (const RECT& r : monitors) {
@@ -282,9 +289,7 @@ void PerformStep(World& world, Model& m, const Step& step, std::uint64_t now) {
     world.precondition.clear();
     HWND gameWindow = StandInGameWindow();
     switch (step.kind) {
-    case StepKind::Start:
-        StartInstance(world, m, FirstStartTails[step.a], now);
-        break;
+    case StepKind::Start: StartInstance(world, m, FirstStartTails[step.a], now); break;
     case StepKind::Later:
         LaterStart(world, VerbTails[step.a].text);
         ModelCommand(m, VerbTails[step.a].commandId, ViewGame(world), now);
@@ -323,7 +328,8 @@ void PerformStep(World& world, Model& m, const Step& step, std::uint64_t now) {
         break;
     case StepKind::Hotkey:
         PressCtrlAlt(step.a == 0 ? 'W' : 'H');
-        ModelCommand(m, step.a == 0 ? SwitchColorCommand : ToggleWingsCommand, ViewGame(world), now);
+        ModelCommand(m, step.a == 0 ? SwitchColorCommand : ToggleWingsCommand, ViewGame(world),
+                     now);
         break;
     case StepKind::GameFront:
         SetForegroundWindow(gameWindow);
@@ -346,7 +352,8 @@ void PerformStep(World& world, Model& m, const Step& step, std::uint64_t now) {
     case StepKind::Restore:
         ShowWindow(gameWindow, SW_RESTORE);
         SetForegroundWindow(gameWindow);
-        if (!WaitPumping([&] { return !IsIconic(gameWindow) && GetForegroundWindow() == gameWindow; }))
+        if (!WaitPumping(
+                [&] { return !IsIconic(gameWindow) && GetForegroundWindow() == gameWindow; }))
             world.precondition = "the game did not come back in front";
         ModelRefresh(m, ViewGame(world), false, now);
         break;
@@ -370,11 +377,13 @@ void PerformStep(World& world, Model& m, const Step& step, std::uint64_t now) {
         SetWindowPos(gameWindow, nullptr, 0, 0, width, height,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         // The frame may hold the window at a minimum size: what counts is the size it got.
-        WaitPumping([&] {
-            RECT r = {};
-            GetWindowRect(gameWindow, &r);
-            return r.right - r.left == width && r.bottom - r.top == height;
-        }, 1000);
+        WaitPumping(
+            [&] {
+                RECT r = {};
+                GetWindowRect(gameWindow, &r);
+                return r.right - r.left == width && r.bottom - r.top == height;
+            },
+            1000);
         ModelRefresh(m, ViewGame(world), false, now);
         break;
     }
@@ -401,9 +410,7 @@ void PerformStep(World& world, Model& m, const Step& step, std::uint64_t now) {
         m.outputNits[step.a] = step.b > 0 ? static_cast<float>(step.b) : -1.0f;
         break;
     }
-    case StepKind::Fail:
-        SetFailure(world, m, static_cast<FailStep>(step.a), step.b != 0);
-        break;
+    case StepKind::Fail: SetFailure(world, m, static_cast<FailStep>(step.a), step.b != 0); break;
     case StepKind::FailClear:
         SetLiveControl(L"QUORVEL_COMPOSITION_FAIL", nullptr);
         m.failSet = false;
@@ -420,8 +427,7 @@ void PerformStep(World& world, Model& m, const Step& step, std::uint64_t now) {
         }
         StartInstance(world, m, FirstStartTails[step.b], now);
         break;
-    case StepKind::Count:
-        break;
+    case StepKind::Count: break;
     }
 }
 

@@ -39,7 +39,7 @@ struct World {
     std::size_t logOffset = 0;
     int builds = 0, uploads = 0;
     unsigned long long lastSync = 0, syncsSent = 0;
-    unsigned failArms = 0;  // each arming of a failure gets a code of its own
+    unsigned failArms = 0;     // each arming of a failure gets a code of its own
     std::string precondition;  // set when a step could not bring about what it needs
 };
 

@@ -39,8 +39,8 @@ TEST(Settings, OnlyANonZeroDwordIsDeepBlack) {
         SCOPED_TRACE(v.what);
         DeleteSettingsKey();
         if (v.type != REG_NONE) {
-            ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, SettingsKey, BlackValue,
-                                      v.type, v.data.data(), static_cast<DWORD>(v.data.size())),
+            ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, SettingsKey, BlackValue, v.type,
+                                      v.data.data(), static_cast<DWORD>(v.data.size())),
                       ERROR_SUCCESS);
         } else {
             HKEY key = nullptr;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 std::wstring TestEnvironment(const wchar_t* name) {
     wchar_t buffer[2048];
     DWORD length = GetEnvironmentVariableW(name, buffer, 2048);
@@ -63,7 +62,9 @@ void CloseProcess(Process& process) {
     process = Process{};
 }
 
-Process StartQuorvel(const std::wstring& arguments) { return StartProcess(QuorvelExe(), arguments); }
+Process StartQuorvel(const std::wstring& arguments) {
+    return StartProcess(QuorvelExe(), arguments);
+}
 
 long RunQuorvel(const std::wstring& arguments, DWORD timeoutMs) {
     Process later = StartQuorvel(arguments);
@@ -187,8 +188,8 @@ void DeleteSettingsKey() { RegDeleteTreeW(HKEY_CURRENT_USER, SettingsKey); }
 long long StoredBlackValue() {
     DWORD value = 0;
     DWORD size = sizeof value;
-    if (RegGetValueW(HKEY_CURRENT_USER, SettingsKey, BlackValue, RRF_RT_REG_DWORD,
-                     nullptr, &value, &size) != ERROR_SUCCESS)
+    if (RegGetValueW(HKEY_CURRENT_USER, SettingsKey, BlackValue, RRF_RT_REG_DWORD, nullptr, &value,
+                     &size) != ERROR_SUCCESS)
         return -1;
     return value;
 }

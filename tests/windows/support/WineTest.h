@@ -39,8 +39,8 @@ void CloseProcess(Process& process);
 Process StartQuorvel(const std::wstring& arguments = L"");
 long RunQuorvel(const std::wstring& arguments, DWORD timeoutMs = WaitTimeoutMs);
 
-HWND ManagerWindow();   // the running instance's manager window, or null
-HWND ReticleWindow();   // its reticle window, or null
+HWND ManagerWindow();  // the running instance's manager window, or null
+HWND ReticleWindow();  // its reticle window, or null
 std::vector<HWND> TopLevelWindowsOfClass(const wchar_t* className);
 std::wstring WindowTitle(HWND window);
 bool WaitForTitle(HWND window, const std::wstring& title, DWORD timeoutMs = WaitTimeoutMs);

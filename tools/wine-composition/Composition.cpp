@@ -94,6 +94,8 @@ struct Target : RefCounted<IDCompositionTarget> {
 
 unsigned devicesMade = 0;
 
+// A COM object: made with new, shared through its reference count, never copied or moved.
+// NOLINTNEXTLINE(cppcoreguidelines-special-member-functions)
 struct Device : RefCounted<IDCompositionDevice> {
     unsigned serial = ++devicesMade;  // 1 for the process's first device, 2 for the next, ...
     LONG lossesAtMaking = LossesSoFar();

@@ -120,9 +120,8 @@ Fault EntryFault(const std::wstring& entry, const std::wstring& key, unsigned co
     if (call.substr(0, at) != key) return Fault::None;
     if (at != std::wstring::npos && std::wcstoul(call.c_str() + at + 1, nullptr, 10) != count)
         return Fault::None;
-    return mode != std::wstring::npos && entry.compare(mode, std::wstring::npos, L":late") == 0
-               ? Fault::Late
-               : Fault::Refused;
+    return mode != std::wstring::npos && entry.substr(mode) == L":late" ? Fault::Late
+                                                                        : Fault::Refused;
 }
 
 // Counts this call and tells whether and how the setting makes it fail. name, when given, is

@@ -26,8 +26,8 @@
 //                                         per WM_PAINT the program takes from its queue
 //                                         ("paint <window class>"); tick is the process's
 //                                         GetTickCount64, the clock the program times with;
-//                                         the lines of the sync marker (SyncMarker.h) and of
-//                                         the figures on request (FiguresOnRequest.h)
+//                                         and the lines of what the program takes from its
+//                                         queue (QueueWatch.h)
 //   QUORVEL_COMPOSITION_LOSE_DEVICES=VALUE
 //        through the live control file: each new non-empty VALUE loses every composition
 //        device and swap chain made so far, at once, as a driver update or GPU reset does

@@ -2,9 +2,8 @@
 //
 // Loading: the program imports DCompositionCreateDevice, so this DLL is loaded with it. Its
 // DllMain only rewrites the program's import entries for the DXGI factory functions (and, for
-// the platform faults, those of PlatformFaults.h), and installs the hooks of the sync marker,
-// the paint log and the figures on request on the loading thread (SyncMarker.h, PaintLog.h,
-// FiguresOnRequest.h); the first
+// the platform faults, those of PlatformFaults.h), and installs the watch of what the program
+// takes from its queue on the loading thread (QueueWatch.h); the first
 // factory made through them patches the function table that Wine's factories share, and the one
 // its outputs share, outside the loader lock. The patched output description reports HDR10
 // only while the HDR control of that output is set. Each factory made is logged: the program
@@ -16,12 +15,10 @@
 #include <cstring>
 
 #include "tools/wine-composition/Controls.h"
-#include "tools/wine-composition/FiguresOnRequest.h"
 #include "tools/wine-composition/ImportTable.h"
-#include "tools/wine-composition/PaintLog.h"
 #include "tools/wine-composition/PlatformFaults.h"
+#include "tools/wine-composition/QueueWatch.h"
 #include "tools/wine-composition/SwapChain.h"
-#include "tools/wine-composition/SyncMarker.h"
 #include "tools/wine-composition/VtableSlots.h"
 
 using Microsoft::WRL::ComPtr;
@@ -138,8 +135,6 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
                reinterpret_cast<void**>(&originalCreateFactory2));
     InstallPlatformFaults();
     // Loaded with the program, so this is its main thread.
-    InstallSyncMarker();
-    InstallPaintLog();
-    InstallFiguresOnRequest();
+    InstallQueueWatch();
     return TRUE;
 }

@@ -15,7 +15,7 @@
 #include "app/Ids.h"
 #include "overlay/OverlayGeometry.h"
 #include "overlay/ReticleRaster.h"
-#include "tools/wine-composition/SyncMarker.h"
+#include "tools/wine-composition/QueueWatch.h"
 
 std::wstring CompositionRunFolder() { return BinaryDir() + L"\\composition-run"; }
 

@@ -45,7 +45,7 @@ Frame WaitForFrame(const Recording& recording, unsigned after);
 std::vector<std::string> Events(const Recording& recording, const char* prefix);
 int CountEvents(const Recording& recording, const char* prefix);
 
-// Posts the stand-in's sync marker (tools/wine-composition/SyncMarker.h) to window and waits
+// Posts the stand-in's sync marker (tools/wine-composition/QueueWatch.h) to window and waits
 // until the event log shows it taken: everything posted to that thread before it is handled.
 bool WaitForSync(const Recording& recording, HWND window);
 

@@ -17,7 +17,7 @@
 
 #include "tests/windows/composition/OnScreen.h"
 #include "tests/windows/support/WineTest.h"
-#include "tools/wine-composition/FiguresOnRequest.h"
+#include "tools/wine-composition/QueueWatch.h"
 
 namespace {
 

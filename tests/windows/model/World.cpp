@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "tests/windows/composition/OnScreen.h"
-#include "tools/wine-composition/SyncMarker.h"
+#include "tools/wine-composition/QueueWatch.h"
 
 using Microsoft::WRL::ComPtr;
 

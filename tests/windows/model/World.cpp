@@ -75,8 +75,16 @@ void SetFailure(World& world, Model& m, FailStep step, bool once) {
 // A later start: it forwards its command and ends with 0.
 void LaterStart(World& world, const wchar_t* tail) {
     Process later = StartProcess(world.paths.exe, tail);
+    if (later.handle == nullptr) {
+        world.precondition = "a later start could not be made";
+        return;
+    }
     const long code = WaitForExitCode(later, StepTimeoutMs);
-    if (code != 0) world.precondition = "a later start ended with " + std::to_string(code);
+    if (code == -1)
+        world.precondition =
+            "a later start had not ended after " + std::to_string(StepTimeoutMs / 1000) + " s";
+    else if (code != 0)
+        world.precondition = "a later start ended with " + std::to_string(code);
 }
 
 void WaitForInstanceEnd(World& world) {
@@ -207,9 +215,16 @@ bool CheckTwoMonitors(std::string& description) {
     return true;
 }
 
+// Ends an instance left running, as a user would: a start with --exit of the exe under test.
+void EndRunningInstance(const World& world) {
+    if (ManagerWindow() == nullptr) return;
+    Process ending = StartProcess(world.paths.exe, L"--exit");
+    WaitForExitCode(ending, StepTimeoutMs);
+}
+
 void PrepareWorld(World& world) {
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-    if (ManagerWindow() != nullptr) RunQuorvel(L"--exit");
+    EndRunningInstance(world);
     WaitUntil([] { return ManagerWindow() == nullptr; });
     if (HWND window = StandInGameWindow()) PostMessageW(window, WM_CLOSE, 0, 0);
     WaitUntil([] { return StandInGameWindow() == nullptr; });
@@ -225,7 +240,7 @@ void PrepareWorld(World& world) {
 }
 
 void EndWorld(World& world) {
-    if (ManagerWindow() != nullptr) RunQuorvel(L"--exit");
+    EndRunningInstance(world);
     if (world.instance.handle != nullptr) WaitForExitCode(world.instance);
     if (StandInGameWindow() != nullptr) CloseGame(world);
     if (world.other != nullptr) DestroyWindow(world.other);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 std::wstring TestEnvironment(const wchar_t* name) {
     wchar_t buffer[2048];
     DWORD length = GetEnvironmentVariableW(name, buffer, 2048);
@@ -29,11 +31,25 @@ Process StartProcess(const std::wstring& exe, const std::wstring& arguments) {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
     Process process;
-    if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                       nullptr, &startup, &info)) {
-        CloseHandle(info.hThread);
-        process.handle = info.hProcess;
-        process.id = info.dwProcessId;
+    // Now and then a new Wine process ends during Wine's own start-up, before any of its
+    // Windows code has run, and Wine's CreateProcessW then fails with ERROR_INTERNAL_ERROR
+    // (seen about once in 300 starts on a busy session). That is no start of the program at
+    // all, so it is made again, a few times at most and never silently; every other failure
+    // is the caller's to see.
+    constexpr int StartAttempts = 3;
+    for (int attempt = 1; attempt <= StartAttempts; ++attempt) {
+        if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                           nullptr, &startup, &info)) {
+            CloseHandle(info.hThread);
+            process.handle = info.hProcess;
+            process.id = info.dwProcessId;
+            break;
+        }
+        const DWORD error = GetLastError();
+        const bool again = error == ERROR_INTERNAL_ERROR && attempt < StartAttempts;
+        std::fprintf(stderr, "StartProcess: Wine could not start %ls (error %lu)%s\n",
+                     commandLine.c_str(), error, again ? ", starting it again" : "");
+        if (!again) break;
     }
     return process;
 }

@@ -28,6 +28,7 @@ struct Process {
 };
 
 // Starts exe with the given arguments (the command line is "exe" args); a null handle on failure.
+// A start that Wine itself dropped before any of the program ran is made again (WineTest.cpp).
 Process StartProcess(const std::wstring& exe, const std::wstring& arguments);
 // Waits for the end of the process and closes its handle; the exit code, or -1 on timeout
 // (the process is then terminated).

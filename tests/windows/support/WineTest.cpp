@@ -33,7 +33,7 @@ Process StartProcess(const std::wstring& exe, const std::wstring& arguments) {
     Process process;
     // Now and then a new Wine process ends during Wine's own start-up, before any of its
     // Windows code has run, and Wine's CreateProcessW then fails with ERROR_INTERNAL_ERROR
-    // (seen about once in 300 starts on a busy session). That is no start of the program at
+    // (seen once in some hundreds of starts during a model run). That is no start of the program at
     // all, so it is made again, a few times at most and never silently; every other failure
     // is the caller's to see.
     constexpr int StartAttempts = 3;

@@ -21,12 +21,12 @@ text=$(unzip -p "$zip" README.txt | sed '1s/^\xef\xbb\xbf//' | tr -d '\r') ||
     { echo "no README.txt in $zip"; exit 1; }
 # The headings after the cut, as make-dist writes a heading's title (no marks, no backticks).
 headings=$(python3 - "$source_dir" <<'PY'
-import importlib.machinery, importlib.util, os, sys
+import os, sys, types
 source = sys.argv[1]
-loader = importlib.machinery.SourceFileLoader("make_dist", os.path.join(source, "tools/make-dist"))
-spec = importlib.util.spec_from_loader("make_dist", loader)
-make_dist = importlib.util.module_from_spec(spec)
-loader.exec_module(make_dist)
+# make-dist's own cut and heading text, loaded as a module (its file name has no .py).
+path = os.path.join(source, "tools/make-dist")
+make_dist = types.ModuleType("make_dist")
+exec(compile(open(path, encoding="utf-8").read(), path, "exec"), make_dist.__dict__)
 lines = open(os.path.join(source, "README.md"), encoding="utf-8").read().split("\n")
 ends = [i for i, line in enumerate(lines) if line.strip() == make_dist.PLAYER_PART_END]
 if len(ends) != 1:
